@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <array>
 
 namespace cvm {
@@ -32,8 +33,24 @@ enum class MsgTable {
 };
 inline constexpr int kMsgTableCount = 20;
 
-// The name of a table as it appears in the resource files ("portComErrMsgs").
+// The name of a table as the code names it ("portComErrMsgs").
 QString msgTableName(MsgTable t);
+
+// The two-letter key prefix that fills a table in the resource files ("PC" for portComErrMsgs); the
+// tables are listed, and loaded, in the order of the enum.
+QString msgTablePrefix(MsgTable t);
+
+// The table a key prefix fills; false for any text that is not one of the twenty prefixes.
+bool msgTableFromPrefix(QStringView prefix, MsgTable* out);
+
+// Every table, in loading order.
+inline constexpr std::array<MsgTable, kMsgTableCount> kAllMsgTables = {
+    MsgTable::ErrMsgs,        MsgTable::ErrMsgs2,       MsgTable::ErrMsgs3,    MsgTable::ErrMsgs4,
+    MsgTable::portComErrMsgs, MsgTable::VxbCommErrMsgs, MsgTable::MenuTexts,   MsgTable::VxbStdText,
+    MsgTable::TextForFrm2,    MsgTable::TextForFrm3,    MsgTable::TextForFrm5, MsgTable::TextForFrm7,
+    MsgTable::TextForFrm8,    MsgTable::TextOther,      MsgTable::CurrStsStrs, MsgTable::WarMsgs,
+    MsgTable::WarMsgsFrm7,    MsgTable::LCF_StsWarMsg,  MsgTable::LCF_ErrMsg,  MsgTable::FrmUpMsg,
+};
 
 class MessageTables {
 public:

@@ -2,6 +2,8 @@
 // The only way the core reaches a person. The desktop console implements it with widgets, cvmctl with
 // flags and stderr, and the tests with a recorder that answers dialogs from a queue.
 
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 namespace cvm {
@@ -10,6 +12,24 @@ namespace cvm {
 enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class DialogIcon { None, Information, Question, Warning, Error };
 enum class DialogResult { None, Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// Icon and title class of an error dialog: the error icon and title, or the warning ones.
+enum class ErrorDialogKind { Error, Warning };
+
+// Everything the UI needs to build one error dialog; the core has already applied the policy (which tag is
+// open, which blocks, where it goes). 500 pixels wide; the UI sizes its height from the text.
+struct ErrorDialogSpec {
+    QString tag;
+    QString mainText;
+    QString supplement;
+    QString text; // what the label shows: main text + CR LF + CR LF + supplement
+    ErrorDialogKind kind = ErrorDialogKind::Error;
+    // Modal: the UI returns from openErrorDialog only after the dialog closed (and was reported closed).
+    bool blocking = false;
+    bool optionVisible = false; // the option button at the left (200 pixels), OK at the right
+    QString optionText;
+    QPoint position;
+};
 
 class UiPort {
 public:
@@ -29,6 +49,27 @@ public:
 
     // The wait cursor while a long operation runs.
     virtual void SetWaitCursor(bool /*on*/) {}
+
+    // --- Status log display. The core keeps the log; this is the text it appended, already carrying its
+    // time stamp, tab or carriage-return prefix and line end, in a named colour. The window appends it as is.
+    virtual void appendStatusText(const QString& /*text*/, const QString& /*colour*/) {}
+
+    // --- Error dialogs, after the core's dialog policy. The UI restores a minimised main window, shows the
+    // dialog on top at `spec.position` and, when the operator closes it, tells the core (OK, option button,
+    // or closed otherwise) with the dialog's tag; it reports a hand move of a dialog with its new position.
+    // The default falls back on ShowErrorDialog, so a UI without its own dialog keeps showing something.
+    virtual void openErrorDialog(const ErrorDialogSpec& spec)
+    {
+        ShowErrorDialog(spec.mainText, spec.supplement, spec.tag);
+    }
+    // The dialog with this tag is open already: stay on top and come to the front.
+    virtual void bringErrorDialogToFront(const QString& /*tag*/) {}
+    // Close the dialog with this tag without running its OK or option action.
+    virtual void closeErrorDialog(const QString& /*tag*/) {}
+    // Keep the dialog with this tag above other windows, or not (message boxes must appear above it).
+    virtual void setErrorDialogTopMost(const QString& /*tag*/, bool /*on*/) {}
+    // The primary screen's size, for the cascade of error dialogs.
+    virtual QSize screenSize() const { return QSize(1920, 1080); }
 };
 
 } // namespace cvm

@@ -4,8 +4,12 @@
 #include "base/ui_port.h"
 
 #include <QList>
+#include <QPair>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace cvm::test {
@@ -39,8 +43,7 @@ public:
         std::lock_guard g(m_);
         errorDialogs.append({text, supplement, tag});
     }
-    DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon,
-                                   bool wait) override
+    DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon, bool wait) override
     {
         std::lock_guard g(m_);
         warnings.append({message, buttons, icon, wait});
@@ -51,10 +54,49 @@ public:
         return r;
     }
 
+    void appendStatusText(const QString& text, const QString& colour) override
+    {
+        std::lock_guard g(m_);
+        statusTexts.append({text, 0, colour});
+    }
+    void openErrorDialog(const ErrorDialogSpec& spec) override
+    {
+        {
+            std::lock_guard g(m_);
+            openedDialogs.append(spec);
+        }
+        // Outside the lock: a test plays a modal dialog by closing it from here.
+        if (onOpenErrorDialog)
+            onOpenErrorDialog(spec);
+    }
+    void bringErrorDialogToFront(const QString& tag) override
+    {
+        std::lock_guard g(m_);
+        broughtToFront.append(tag);
+    }
+    void closeErrorDialog(const QString& tag) override
+    {
+        std::lock_guard g(m_);
+        closedDialogs.append(tag);
+    }
+    void setErrorDialogTopMost(const QString& tag, bool on) override
+    {
+        std::lock_guard g(m_);
+        topMostCalls.append({tag, on});
+    }
+    QSize screenSize() const override { return screen; }
+
     QList<LogLine> log;
     QList<ErrorDialogCall> errorDialogs;
     QList<WarningCall> warnings;
     std::deque<DialogResult> answers;
+    QList<LogLine> statusTexts; // appendStatusText (mode unused)
+    QList<ErrorDialogSpec> openedDialogs;
+    QStringList broughtToFront;
+    QStringList closedDialogs;
+    QList<QPair<QString, bool>> topMostCalls;
+    QSize screen{1920, 1080};
+    std::function<void(const ErrorDialogSpec&)> onOpenErrorDialog;
 
 private:
     std::mutex m_;
