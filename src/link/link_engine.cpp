@@ -1,0 +1,552 @@
+#include "link/link_engine.h"
+
+#include <QStringEncoder>
+#include <algorithm>
+
+namespace cvm {
+
+namespace {
+
+const QString kBinaryKind = QStringLiteral("lbc");
+
+// A pause after every byte of a text command: the units read text slowly.
+int textBytePauseMs(const QString& text)
+{
+    if (text == QLatin1String("guion"))
+        return 20;
+    if (text == QLatin1String("dbg"))
+        return 100;
+    return 50;
+}
+
+int writeErrorCode(PortError e)
+{
+    switch (e) {
+    case PortError::NullArgument:
+        return -1;
+    case PortError::InvalidOperation:
+        return -2;
+    case PortError::OutOfRange:
+        return -3;
+    case PortError::OtherArgument:
+        return -4;
+    case PortError::Timeout:
+        return -5;
+    case PortError::Io:
+        return -6;
+    case PortError::Access:
+        return -7;
+    case PortError::None:
+        break;
+    }
+    return 1;
+}
+
+int clearErrorCode(PortError e)
+{
+    switch (e) {
+    case PortError::None:
+        return 1;
+    case PortError::InvalidOperation:
+        return -31;
+    case PortError::Access:
+        return -32;
+    default:
+        return -30;
+    }
+}
+
+int textWriteErrorCode(PortError e)
+{
+    switch (e) {
+    case PortError::None:
+        return 1;
+    case PortError::Timeout:
+        return -1;
+    case PortError::Io:
+        return -2;
+    case PortError::Access:
+        return -3;
+    default:
+        return -4;
+    }
+}
+
+} // namespace
+
+LinkEngine::LinkEngine(SerialPort& port, UiPort& ui, Clock& clock, const MessageTables& texts, LinkContext context)
+    : port_(port), ui_(ui), clock_(clock), texts_(texts), ctx_(std::move(context)), firmwareDecoder_("EUC-JP")
+{
+    port_.setDataReceivedHandler([this] { serialPort1_DataReceived(); });
+}
+
+LinkEngine::~LinkEngine()
+{
+    // Waits for a running handler call, so none can reach the engine after this.
+    port_.setDataReceivedHandler(nullptr);
+}
+
+bool LinkEngine::isDataResponseCommand(uint8_t code)
+{
+    switch (code) {
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x07:
+    case 0x09:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x0F:
+    case 0x1B:
+    case 0x1F:
+    case 0x23:
+    case 0x2D:
+    case 0x30:
+    case 0x33:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Transaction state
+
+void LinkEngine::beginTransaction(uint8_t code, uint8_t dbc, const QString& kind)
+{
+    std::lock_guard lk(m_);
+    ++generation_;
+    rcvErr_ = 0;
+    cmdExe_ = code;
+    cmdExeDBC_ = dbc;
+    cmdExeStr_ = kind;
+    rcvCmplt_.store(false, std::memory_order_release);
+}
+
+void LinkEngine::endTransaction()
+{
+    {
+        std::lock_guard lk(m_);
+        ++generation_;
+        rcvCmplt_.store(true, std::memory_order_release);
+    }
+    answered_.notify_all();
+}
+
+void LinkEngine::releaseTransaction()
+{
+    endTransaction();
+}
+
+int LinkEngine::rcvErr() const
+{
+    std::lock_guard lk(m_);
+    return rcvErr_;
+}
+
+QString LinkEngine::catchedErrStr() const
+{
+    std::lock_guard lk(m_);
+    return catchedErrStr_;
+}
+
+uint8_t LinkEngine::cmdExe() const
+{
+    std::lock_guard lk(m_);
+    return cmdExe_;
+}
+
+uint8_t LinkEngine::cmdExeDBC() const
+{
+    std::lock_guard lk(m_);
+    return cmdExeDBC_;
+}
+
+QString LinkEngine::cmdExeStr() const
+{
+    std::lock_guard lk(m_);
+    return cmdExeStr_;
+}
+
+size_t LinkEngine::rcvLen() const
+{
+    std::lock_guard lk(m_);
+    return rcvLen_;
+}
+
+void LinkEngine::storeRcvCmd(const uint8_t* data, size_t n)
+{
+    std::lock_guard lk(m_);
+    const size_t len = data == nullptr ? 0 : std::min(n, rcvCmd_.size());
+    rcvCmd_.fill(0);
+    std::copy_n(data, len, rcvCmd_.begin());
+    rcvLen_ = len;
+}
+
+uint8_t LinkEngine::GetMrxMaj() const
+{
+    return ctx_.mrxMajor ? ctx_.mrxMajor() : 0;
+}
+
+int LinkEngine::unitCountClamped() const
+{
+    const int n = ctx_.unitCount ? ctx_.unitCount() : 0;
+    return std::clamp(n, 0, 16);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Port access
+
+int LinkEngine::WriteToSerialPort(SerialPort& port, const Frame& frame, size_t count, QString& errText)
+{
+    if (count > frame.size()) {
+        errText = QStringLiteral("The byte count exceeds the frame.");
+        return -4;
+    }
+    return WriteToSerialPort(port, frame.data(), count, errText);
+}
+
+int LinkEngine::WriteToSerialPort(SerialPort& port, const uint8_t* data, size_t count, QString& errText)
+{
+    if (data == nullptr && count > 0) {
+        errText = portErrorText(PortError::NullArgument);
+        return -1;
+    }
+    const PortResult r = port.write(data, count);
+    if (r.ok())
+        return 1;
+    errText = r.text;
+    return writeErrorCode(r.error);
+}
+
+int LinkEngine::ClearSysCommBuff(QString& errText)
+{
+    PortResult r = port_.discardInput();
+    if (r.ok())
+        r = port_.discardOutput();
+    if (!r.ok()) {
+        errText = r.text;
+        return clearErrorCode(r.error);
+    }
+    std::lock_guard lk(m_);
+    rcvCmd_[0] = rcvCmd_[1] = rcvCmd_[2] = 0;
+    rcvLen_ = 0;
+    return 1;
+}
+
+int LinkEngine::PortWrStr(const QString& text, QString& errText)
+{
+    QStringEncoder encoder("EUC-JP");
+    QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+    bytes.append('\r');
+    const int pause = textBytePauseMs(text);
+    for (char c : bytes) {
+        const uint8_t b = static_cast<uint8_t>(c);
+        const PortResult r = port_.write(&b, 1);
+        if (!r.ok()) {
+            errText = r.text;
+            return textWriteErrorCode(r.error);
+        }
+        clock_.sleepMs(pause);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Exchanges
+
+int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
+{
+    if (!rcvCmplt_.load(std::memory_order_acquire))
+        return -11;
+    // A frame shorter than its byte count says cannot be checksummed or written.
+    if (frame.size() < 3 || frame.size() < size_t(frame[0]) + 3) {
+        errText = QStringLiteral("The frame is shorter than its data byte count.");
+        return -4;
+    }
+    const uint8_t dbc = frame[0];
+    frame[size_t(dbc) + 2] = frameChecksum(frame.data(), dbc);
+
+    int echoes = 0;
+    int resends = 0;
+    for (;;) {
+        if (!port_.isOpen())
+            return -9;
+        int r = ClearSysCommBuff(errText);
+        if (r < 0)
+            return r;
+        beginTransaction(frame[1], dbc, kBinaryKind);
+        r = WriteToSerialPort(port_, frame, size_t(dbc) + 3, errText);
+        if (r != 1) {
+            // Leave the state idle: one failed write must not make every later exchange -11.
+            endTransaction();
+            return r;
+        }
+        r = ReceiveResCmd();
+        if (r == -98) {
+            if (++echoes >= 2)
+                return -98;
+            continue;
+        }
+        if (r == -99) {
+            echoes = 0;
+            if (++resends > kMaxResends)
+                return -99;
+            continue;
+        }
+        if (r >= -8 && r <= -1) {
+            errText = catchedErrStr();
+            return -13;
+        }
+        return r;
+    }
+}
+
+int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
+{
+    if (!rcvCmplt_.load(std::memory_order_acquire))
+        return -11;
+    int resends = 0;
+    for (;;) {
+        if (!port_.isOpen())
+            return -9;
+        int r = ClearSysCommBuff(errText);
+        if (r < 0)
+            return r;
+        beginTransaction(0, 0, text);
+        r = PortWrStr(text, errText);
+        if (r <= 0) {
+            endTransaction();
+            return r;
+        }
+        r = ReceiveResCmd();
+        if (r == -99) {
+            if (++resends > kMaxResends)
+                return -99;
+            continue;
+        }
+        if (r >= -8 && r <= -1) {
+            errText = catchedErrStr();
+            return -13;
+        }
+        return r;
+    }
+}
+
+int LinkEngine::waitFactor() const
+{
+    // The kind and code are written only by this (sending) thread, so they are read here without the lock.
+    if (cmdExeStr_ != kBinaryKind)
+        return 5;
+    const int units = unitCountClamped();
+    if (units <= 2)
+        return 2;
+    switch (cmdExe_) {
+    case 0x10:
+        return units;
+    case 0x19:
+        return 10;
+    case 0x17:
+        return std::min(units, 10);
+    default:
+        return 2;
+    }
+}
+
+int LinkEngine::ReceiveResCmd()
+{
+    // The wait factor asks the console (unit count) and must not do so under the lock.
+    const qint64 waitMs = qint64(waitFactor()) * 1000;
+    std::unique_lock lk(m_);
+    const qint64 deadline = clock_.nowMs() + waitMs;
+    while (!rcvCmplt_.load(std::memory_order_acquire)) {
+        const qint64 remaining = deadline - clock_.nowMs();
+        if (remaining <= 0) {
+            // The transaction ends here; an answer that still comes belongs to nobody.
+            ++generation_;
+            rcvCmplt_.store(true, std::memory_order_release);
+            return -12;
+        }
+        clock_.waitFor(answered_, lk, static_cast<int>(remaining));
+    }
+    if (rcvErr_ == 9)
+        return -98;
+    if (rcvErr_ != 0)
+        return -rcvErr_;
+    return classifyLocked();
+}
+
+int LinkEngine::classifyLocked() const
+{
+    uint8_t code = cmdExe_;
+    if (cmdExeStr_ != kBinaryKind) {
+        if (cmdExeStr_ == QLatin1String("guion")) {
+            if (rcvCmd_[1] == 0x6F)
+                return 1;
+            code = 0; // a binary answer to the probe: only 0x80 or 0x81 will do
+        } else if (cmdExeStr_ == QLatin1String("dbg")) {
+            return (rcvCmd_[0] == 13 && rcvCmd_[1] == 10) ? 1 : -99;
+        } else {
+            return 1;
+        }
+    }
+    const uint8_t answer = rcvCmd_[1];
+    if (answer == 0x81)
+        return checksumCheckLocked();
+    if (isDataResponseCommand(code)) {
+        if (answer == code)
+            return -98; // the request came back instead of an answer
+        return answer == uint8_t(code + 0x80) ? checksumCheckLocked() : -99;
+    }
+    return answer == 0x80 ? checksumCheckLocked() : -99;
+}
+
+int LinkEngine::checksumCheckLocked() const
+{
+    const size_t dbc = rcvCmd_[0];
+    // A byte count that puts the checksum outside the buffer cannot be a valid frame.
+    if (dbc + 2 >= rcvCmd_.size())
+        return -10;
+    return rcvCmd_[dbc + 2] == frameChecksum(rcvCmd_.data(), dbc) ? 1 : -10;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Attempts, result mapping, messages
+
+int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
+{
+    const uint8_t code = frame.size() > 1 ? frame[1] : 0;
+    QString message;
+    int result = 0;
+    for (int k = 0;; ++k) {
+        QString err;
+        result = SendVxbCmd(frame, err);
+        if (result == 1 || result == -98)
+            break;
+        if (code == 0x02 && retry == 1 && result == -9)
+            result = -8;
+        if (!message.isEmpty())
+            message += QStringLiteral("\r\n");
+        message += CommunicationErrMsg(false, result) + err;
+        if (result == -12 || result == -9 || result == -8)
+            break;
+        if (k + 1 >= retry)
+            break;
+        clock_.sleepMs(kRetryPauseMs);
+    }
+
+    if (result != 1 && result != -98 && result != -12 && result != -9 && result != -8) {
+        const bool clearFailed = result >= -32 && result <= -30;
+        // The port is there but the device behind it is gone: the connection test reports it quietly.
+        if (retry == 1 && clearFailed)
+            return -21;
+        const bool writeFailed = result >= -7 && result <= -1;
+        result = (writeFailed || clearFailed) ? -22 : -20;
+        message += QStringLiteral("\r\n") + CommunicationErrMsg(true, -20);
+    }
+    uint8_t dialogNo = result < 0 ? static_cast<uint8_t>(10 - result) : 0;
+
+    if (result == 1 && rcvCmd_[1] == 0x81) {
+        const int c = rcvCmd_[2];
+        if (!message.isEmpty())
+            message += QLatin1Char(' ');
+        message += CommunicationErrMsg(true, c);
+        switch (c) {
+        case 1:
+            result = -13;
+            break;
+        case 2:
+            result = -14;
+            break;
+        case 4:
+            result = -15;
+            break;
+        case 8:
+            result = -16;
+            break;
+        case 16:
+            result = -19;
+            break;
+        case 221:
+            result = -17;
+            break;
+        default:
+            result = -18;
+            break;
+        }
+        dialogNo = (c == 1 || c == 2 || c == 4 || c == 8) ? uint8_t(c) : c == 16 ? 30 : c == 221 ? 31 : 10;
+    }
+
+    if (result < 0 && result != -98) {
+        if (GetMrxMaj() != 0)
+            message.replace(QLatin1String("VXB"), QLatin1String("MRX"));
+        ShowErrorMessage(message, dialogNo);
+    }
+    return result;
+}
+
+QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
+{
+    auto port = [this](int i) { return texts_.text(MsgTable::portComErrMsgs, i); };
+    auto vxb = [this](int i) { return texts_.text(MsgTable::VxbCommErrMsgs, i); };
+    const QString colon = QStringLiteral(": ");
+    if (!unitReported) {
+        if (code >= -7 && code <= -1)
+            return port(0) + colon;
+        if (code >= -12 && code <= -8)
+            return port(-code - 7);
+        if (code == -13)
+            return port(6) + colon;
+        if (code >= -32 && code <= -30)
+            return port(7) + colon;
+        return QStringLiteral("unknown error");
+    }
+    QString s = vxb(0) + colon;
+    switch (code) {
+    case -20:
+        s += vxb(1) + QStringLiteral(" -> ") + texts_.text(MsgTable::CurrStsStrs, 9);
+        break;
+    case 1:
+        s += vxb(2);
+        break;
+    case 2:
+        s += vxb(3);
+        break;
+    case 4:
+        s += vxb(4);
+        break;
+    case 8:
+        s += vxb(5);
+        break;
+    case 221:
+        s += vxb(6);
+        break;
+    case 16:
+        return s + vxb(9);
+    default:
+        s += vxb(7);
+        break;
+    }
+    return s + (GetMrxMaj() != 0 ? vxb(10) : QStringLiteral("\r\n") + vxb(8));
+}
+
+void LinkEngine::ShowErrorMessage(const QString& text, uint8_t dialogNo)
+{
+    const QString closedPort = texts_.text(MsgTable::portComErrMsgs, 2);
+    const bool connected = ctx_.portConnected ? ctx_.portConnected() : false;
+    const bool quiet = text == texts_.text(MsgTable::portComErrMsgs, 1) || (!connected && text == closedPort);
+
+    QString line = text;
+    const QString advice = texts_.text(MsgTable::VxbCommErrMsgs, 8);
+    if (!advice.isEmpty()) {
+        line.remove(QStringLiteral("\r\n") + advice);
+        line.remove(advice);
+    }
+    ui_.AddStatusComment(line, 17, quiet ? QStringLiteral("WhiteSmoke") : QStringLiteral("OrangeRed"));
+    if (!quiet && text != closedPort)
+        ui_.ShowErrorDialog(text, QString(), QStringLiteral("S") + QString::number(dialogNo));
+}
+
+} // namespace cvm

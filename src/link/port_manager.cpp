@@ -1,0 +1,264 @@
+#include "link/port_manager.h"
+
+#include "link/commands.h"
+#include "link/link_engine.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace cvm {
+
+namespace {
+
+const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
+const QString kOrangeRed = QStringLiteral("OrangeRed");
+const QString kProbeCommand = QStringLiteral("guion");
+const QString kCommandFailed = QStringLiteral("command failed\r\n");
+
+// Log line modes: a complete time-stamped line, and the start of one that a later call ends.
+constexpr int kLine = 17;
+constexpr int kLineStart = 16;
+
+} // namespace
+
+PortManager::PortManager(LinkEngine& engine, Commands& commands, UiPort& ui, Clock& clock,
+                         const MessageTables& texts, PortEnvironment env)
+    : engine_(engine), commands_(commands), ui_(ui), clock_(clock), texts_(texts), env_(std::move(env)),
+      ports_(env_.systemPorts)
+{
+}
+
+void PortManager::log(const QString& text, int mode, const QString& colour)
+{
+    ui_.AddStatusComment(text, mode, colour);
+}
+
+QString PortManager::withPort(MsgTable t, int index, const QString& port) const
+{
+    return text(t, index) + QStringLiteral(" (") + port + QLatin1Char(')');
+}
+
+bool PortManager::excluded(const QString& port) const
+{
+    return std::find(DSubPort_.begin(), DSubPort_.end(), port) != DSubPort_.end();
+}
+
+int PortManager::connectionTest()
+{
+    return commands_.cmdRdSystemStatus(env_.variant ? env_.variant() : 0, true);
+}
+
+void PortManager::forgetCurrentPort()
+{
+    nowPort_ = kNoPort;
+    deviceLost_ = false;
+}
+
+bool PortManager::portOpenTest(const QString& name)
+{
+    if (env_.canOpen)
+        return env_.canOpen(name);
+    SerialPort& port = engine_.serialPort1();
+    if (port.isOpen())
+        port.close();
+    clock_.sleepMs(kReopenPauseMs);
+    if (!port.open(name).ok())
+        return false;
+    port.close();
+    return true;
+}
+
+bool PortManager::portOpen(const QString& name)
+{
+    SerialPort& port = engine_.serialPort1();
+    if (port.isOpen())
+        port.close();
+    return port.open(name).ok();
+}
+
+QString PortManager::portInvestigation(std::optional<QString>& pt)
+{
+    const QStringList ports = ports_.list();
+    if (ports.isEmpty())
+        return kDetectZero;
+
+    // A port that timed out last time is passed over once, so another port gets its turn.
+    QString skip;
+    if (lastCheck_ == -12 && nowPort_ != kNoPort) {
+        skip = nowPort_;
+        nowPort_ = kNoPort;
+    } else if (updDenied_) {
+        return nowPort_;
+    } else if (nowPort_ != kNoPort) {
+        if (!ports.contains(nowPort_)) {
+            nowPort_ = kNoPort;
+        } else if (connectionTest() == -21) {
+            deviceLost_ = true;
+            return kDisconnected;
+        }
+    }
+    deviceLost_ = false;
+
+    QStringList candidates;
+    for (const QString& p : ports) {
+        if (!excluded(p) && portOpenTest(p))
+            candidates.append(p);
+    }
+
+    bool passed = !pt.has_value();
+    bool chosen = false;
+    for (const QString& c : candidates) {
+        if (!passed) {
+            passed = c == *pt;
+            continue;
+        }
+        if (!skip.isEmpty() && c == skip)
+            continue;
+        if (nowPort_ == kNoPort) {
+            for (const QString& found : candidates)
+                log(withPort(MsgTable::CurrStsStrs, 0, found), kLine, kWhiteSmoke);
+            nowPort_ = c;
+            log(withPort(MsgTable::CurrStsStrs, 1, c), kLineStart, kWhiteSmoke);
+            chosen = true;
+            break;
+        }
+        if (c == nowPort_) {
+            log(withPort(MsgTable::CurrStsStrs, 1, c), kLineStart, kWhiteSmoke);
+            chosen = true;
+            break;
+        }
+    }
+
+    if (!chosen) {
+        if (nowPort_ != kNoPort)
+            CloseSerialPort();
+        pt.reset();
+        if (candidates.isEmpty())
+            log(text(MsgTable::CurrStsStrs, 5), kLine, kOrangeRed);
+    }
+    return nowPort_;
+}
+
+int PortManager::ResetComPort(std::optional<QString>& pt)
+{
+    const QString chosen = portInvestigation(pt);
+    int r = 0;
+    if (chosen == kDetectZero) {
+        log(text(MsgTable::CurrStsStrs, 58), kLine, kOrangeRed);
+        r = kNoPorts;
+    } else if (chosen == kDisconnected) {
+        log(withPort(MsgTable::CurrStsStrs, 9, nowPort_), kLine, kOrangeRed);
+        r = kDeviceGone;
+    } else if (chosen != kNoPort) {
+        r = probe(chosen);
+        if (r == -20 || r == kForeignAnswer)
+            pt = chosen;
+    }
+    lastCheck_ = r;
+    return r;
+}
+
+QString PortManager::answerText() const
+{
+    const ResponseBuffer& rcv = engine_.rcvCmd();
+    const size_t len = std::min(engine_.rcvLen(), rcv.size());
+    const auto* begin = reinterpret_cast<const char*>(rcv.data());
+    const auto* end = std::find(begin, begin + len, '\0');
+    QStringDecoder decode("EUC-JP");
+    return decode(QByteArrayView(begin, end - begin));
+}
+
+int PortManager::probe(const QString& port)
+{
+    if (!updDenied_) {
+        clock_.sleepMs(kReopenPauseMs);
+        if (!portOpen(port))
+            return 0;
+    }
+
+    QString errText;
+    const int r = engine_.SendDbgCmd(kProbeCommand, errText);
+    if (r == 1) {
+        const uint8_t code = engine_.rcvCmd()[1];
+        if (code == 0x80 || code == 0x81) {
+            log(withPort(MsgTable::CurrStsStrs, 2, port), kLine, kWhiteSmoke);
+            return 1;
+        }
+        if (answerText().startsWith(kCommandFailed)) {
+            const DialogResult answer = ui_.ShowWarningDialog(text(MsgTable::WarMsgs, 14), DialogButtons::YesNo,
+                                                              DialogIcon::Warning, true);
+            const int result = answer == DialogResult::Yes ? -20 : -21;
+            if (result == -21)
+                updDenied_ = true;
+            log(withPort(MsgTable::CurrStsStrs, 3, port), kLine, kOrangeRed);
+            // The firmware update takes the port over; the search starts after it once the update is done.
+            if (result == -20)
+                nowPort_ = kNoPort;
+            return result;
+        }
+        // Some other device answered in text (it happened to put an "o" second): not a unit.
+        log(withPort(MsgTable::CurrStsStrs, 3, port), kLine, kOrangeRed);
+        engine_.serialPort1().close();
+        nowPort_ = kNoPort;
+        return kForeignAnswer;
+    }
+
+    if (r <= -30 && r >= -32) {
+        if (!updDisconn_) {
+            updDisconn_ = true;
+            QString msg = text(MsgTable::portComErrMsgs, 0) + QStringLiteral(": ") + errText;
+            if (engine_.GetMrxMaj() != 0)
+                msg.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
+            engine_.ShowErrorMessage(msg, uint8_t(10 - r));
+        }
+        log(withPort(MsgTable::CurrStsStrs, 9, port), kLine, kOrangeRed);
+        return r;
+    }
+    if (r == -9) {
+        nowPort_ = kNoPort;
+        updDisconn_ = false;
+        updDenied_ = false;
+        return r;
+    }
+    if (r == -1) {
+        SerialPort& sp = engine_.serialPort1();
+        if (sp.isOpen()) {
+            sp.close();
+            engine_.releaseTransaction();
+            const auto free = std::find(DSubPort_.begin(), DSubPort_.end(), QString());
+            if (free != DSubPort_.end()) {
+                *free = port;
+                log(withPort(MsgTable::portComErrMsgs, 8, port), kLine, kWhiteSmoke);
+            }
+            // The port is closed now, whether or not there was room to set it aside.
+            nowPort_ = kNoPort;
+        }
+        return r;
+    }
+    return r;
+}
+
+void PortManager::CloseSerialPort()
+{
+    const QString port = nowPort_;
+    engine_.serialPort1().close();
+    const QString msg = text(MsgTable::WarMsgs, 1);
+    ui_.ShowErrorDialog(msg, port, QStringLiteral("F0") + port);
+    log(msg + QStringLiteral(" (") + port + QLatin1Char(')'), kLine, kWhiteSmoke);
+    nowPort_ = kNoPort;
+    deviceLost_ = false;
+}
+
+void PortManager::menuToolClsCOM_Click()
+{
+    closeEntryEnabled_ = false;
+    if (nowPort_ == kNoPort || deviceLost_)
+        return;
+    // A device that is gone keeps its port open, so the label can turn black again when it comes back.
+    if (connectionTest() == -21)
+        deviceLost_ = true;
+    else
+        CloseSerialPort();
+}
+
+} // namespace cvm
