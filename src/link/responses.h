@@ -8,6 +8,8 @@
 #include "link/protocol_variant.h"
 #include "link/responses_common.h"
 
+#include "model/const_data.h"
+
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -15,10 +17,6 @@
 #include <vector>
 
 namespace cvm {
-
-inline constexpr int kMaxUnits = 16;
-inline constexpr int kMaxSlots = 11;
-inline constexpr int kMaxModuleChannels = 128;
 
 // Module type codes that count as a module: below 25 and not one of the two "Unknown" entries.
 bool isKnownModuleType(uint8_t code);

@@ -1,0 +1,88 @@
+// cvm-sim: a simulated Corvane system served on a pseudo-terminal.
+
+#include "sim/pty_server.h"
+#include "sim/sim_options.h"
+#include "sim/sim_system.h"
+#include "sim/topology.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::atomic<sim::PtyServer*> g_server{nullptr};
+
+extern "C" void onStopSignal(int)
+{
+    if (sim::PtyServer* s = g_server.load())
+        s->requestStop();
+}
+
+void printLine(std::FILE* f, const QString& line)
+{
+    const QByteArray b = line.toLocal8Bit();
+    std::fprintf(f, "%s\n", b.constData());
+    std::fflush(f);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cvm-sim"));
+
+    const sim::SimCommandLine cl = sim::parseSimCommandLine(QCoreApplication::arguments());
+    if (cl.outcome == sim::SimCommandLine::Help) {
+        std::fputs(cl.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (cl.outcome == sim::SimCommandLine::Error) {
+        printLine(stderr, QStringLiteral("cvm-sim: ") + cl.text);
+        printLine(stderr, QStringLiteral("Try 'cvm-sim --help'."));
+        return cl.exitCode();
+    }
+    const sim::SimOptions& o = cl.options;
+
+    sim::SimTopology topology;
+    if (o.topologyPath.isEmpty()) {
+        topology = sim::demoTopology();
+    } else {
+        QString error;
+        auto loaded = sim::loadTopologyJson(o.topologyPath, &error);
+        if (!loaded) {
+            printLine(stderr, QStringLiteral("cvm-sim: ") + error);
+            return 1;
+        }
+        topology = std::move(*loaded);
+    }
+
+    // One seed for the whole run: the same `seed=` repeats the faults and the meters' movements alike.
+    sim::SimSystem system(std::move(topology), uint32_t(o.pty.link.faults.seed));
+    if (o.bootloader)
+        system.enterBootLoader();
+    sim::PtyServer server(system, o.pty);
+    server.setEventSink([](const QString& line) { printLine(stdout, line); });
+    QString error;
+    if (!server.open(&error)) {
+        printLine(stderr, QStringLiteral("cvm-sim: ") + error);
+        return 1;
+    }
+    if (o.pty.link.faults.any())
+        printLine(stderr, QStringLiteral("cvm-sim: faults ") + o.pty.link.faults.toString());
+
+    g_server.store(&server);
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    const int rc = server.serve(&error);
+    g_server.store(nullptr);
+    if (rc != 0)
+        printLine(stderr, QStringLiteral("cvm-sim: ") + error);
+    return rc;
+}

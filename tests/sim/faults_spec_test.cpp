@@ -1,0 +1,92 @@
+#include "sim/fault_spec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::FaultSpec;
+using sim::parseFaultSpec;
+
+struct GoodCase {
+    const char* text;
+    double drop, badsum, echo, garbage;
+    uint64_t seed;
+};
+
+TEST(FaultSpecParse, AcceptsEverySubsetInAnyOrder)
+{
+    const GoodCase cases[] = {
+        {"drop=0.1", 0.1, 0, 0, 0, 1},
+        {"drop=0.05,badsum=0.01,echo=0.02,garbage=0.03,seed=42", 0.05, 0.01, 0.02, 0.03, 42},
+        {"seed=7,garbage=1,drop=0", 0, 0, 0, 1, 7},
+        {" echo = 0.5 , seed = 0 ", 0, 0, 0.5, 0, 0},
+        {"badsum=1", 0, 1, 0, 0, 1},
+        {"seed=18446744073709551615", 0, 0, 0, 0, 18446744073709551615ULL},
+        {"drop=.25", 0.25, 0, 0, 0, 1},
+        {"drop=1e-3", 0.001, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString error;
+        const auto spec = parseFaultSpec(QString::fromLatin1(c.text), &error);
+        ASSERT_TRUE(spec.has_value()) << error.toStdString();
+        EXPECT_DOUBLE_EQ(spec->drop, c.drop);
+        EXPECT_DOUBLE_EQ(spec->badsum, c.badsum);
+        EXPECT_DOUBLE_EQ(spec->echo, c.echo);
+        EXPECT_DOUBLE_EQ(spec->garbage, c.garbage);
+        EXPECT_EQ(spec->seed, c.seed);
+    }
+}
+
+TEST(FaultSpecParse, RejectsMalformedSpecsWithAMessageNamingTheProblem)
+{
+    const struct {
+        const char* text;
+        const char* mentions;
+    } cases[] = {
+        {"", "empty"},
+        {"   ", "empty"},
+        {"drop", "no value"},
+        {"drop=", "empty value"},
+        {"drop=abc", "not a number"},
+        {"drop=1.5", "from 0 to 1"},
+        {"drop=-0.1", "from 0 to 1"},
+        {"drop=nan", "not a number"},
+        {"drop=inf", "not a number"},
+        {"loss=0.1", "unknown fault \"loss\""},
+        {"drop=0.1,drop=0.2", "twice"},
+        {"drop=0.1,", "empty item"},
+        {",drop=0.1", "empty item"},
+        {"seed=-1", "non-negative integer"},
+        {"seed=1.5", "non-negative integer"},
+        {"seed=99999999999999999999", "non-negative integer"},
+        {"seed=0x10", "non-negative integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString error;
+        EXPECT_FALSE(parseFaultSpec(QString::fromLatin1(c.text), &error).has_value());
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.mentions))) << error.toStdString();
+    }
+}
+
+TEST(FaultSpecParse, TextFormReadsBackAsTheSameSpec)
+{
+    FaultSpec s;
+    s.drop = 0.1;
+    s.badsum = 1.0 / 3;
+    s.echo = 1;
+    s.garbage = 0;
+    s.seed = 123456789012345ULL;
+    const auto back = parseFaultSpec(s.toString(), nullptr);
+    ASSERT_TRUE(back.has_value()) << s.toString().toStdString();
+    EXPECT_EQ(back->drop, s.drop);
+    EXPECT_EQ(back->badsum, s.badsum);
+    EXPECT_EQ(back->echo, s.echo);
+    EXPECT_EQ(back->garbage, s.garbage);
+    EXPECT_EQ(back->seed, s.seed);
+    EXPECT_FALSE(FaultSpec{}.any());
+    EXPECT_TRUE(back->any());
+}
+
+} // namespace
