@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 
 namespace cvm {
 
@@ -70,6 +71,24 @@ public:
     virtual void setErrorDialogTopMost(const QString& /*tag*/, bool /*on*/) {}
     // The primary screen's size, for the cascade of error dialogs.
     virtual QSize screenSize() const { return QSize(1920, 1080); }
+
+    // --- Files. An open (`save` false) or save dialog with a filter text (kinds separated by ";;"),
+    // starting at `initialPath` with kind `*filterIndex`, which the dialog sets to the chosen kind. An empty
+    // result means cancelled; the default cancels.
+    virtual QString askFileName(bool /*save*/, const QString& /*filter*/, const QString& /*initialPath*/,
+                                int* /*filterIndex*/)
+    {
+        return QString();
+    }
+    // The keyword selection of a load: `present` the sections found (bits of the file's section mask),
+    // `checked` the check marks in and the selection out, `keep` the "Keep this setting" box in and out
+    // (`keepEnabled` whether it may be changed). Ok loads the selection, Yes loads names only, Cancel
+    // nothing. The default takes the offered check marks.
+    virtual DialogResult selectKeywords(uint16_t /*present*/, uint16_t& /*checked*/, bool& /*keep*/,
+                                        bool /*keepEnabled*/)
+    {
+        return DialogResult::Ok;
+    }
 };
 
 } // namespace cvm

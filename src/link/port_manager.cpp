@@ -21,8 +21,8 @@ constexpr int kLineStart = 16;
 
 } // namespace
 
-PortManager::PortManager(LinkEngine& engine, Commands& commands, UiPort& ui, Clock& clock,
-                         const MessageTables& texts, PortEnvironment env)
+PortManager::PortManager(LinkEngine& engine, Commands& commands, UiPort& ui, Clock& clock, const MessageTables& texts,
+                         PortEnvironment env)
     : engine_(engine), commands_(commands), ui_(ui), clock_(clock), texts_(texts), env_(std::move(env)),
       ports_(env_.systemPorts)
 {
@@ -185,8 +185,8 @@ int PortManager::probe(const QString& port)
             return 1;
         }
         if (answerText().startsWith(kCommandFailed)) {
-            const DialogResult answer = ui_.ShowWarningDialog(text(MsgTable::WarMsgs, 14), DialogButtons::YesNo,
-                                                              DialogIcon::Warning, true);
+            const DialogResult answer =
+                ui_.ShowWarningDialog(text(MsgTable::WarMsgs, 14), DialogButtons::YesNo, DialogIcon::Warning, true);
             const int result = answer == DialogResult::Yes ? -20 : -21;
             if (result == -21)
                 updDenied_ = true;

@@ -56,6 +56,9 @@ public:
     // --- the port check (polling state 0) and its parts
     // Start-after port `pt` in/out. 1: a unit answered in the binary protocol on the current port.
     int ResetComPort(std::optional<QString>& pt);
+    // The same with the start-after port kept here (what the polling cycle uses).
+    int ResetComPort() { return ResetComPort(pt_); }
+    const std::optional<QString>& startAfterPort() const { return pt_; }
     // The port to try: a name, "----", "detect_zero" or "disconnected".
     QString portInvestigation(std::optional<QString>& pt);
     bool portOpenTest(const QString& name);
@@ -104,6 +107,7 @@ private:
     PortEnvironment env_;
     PortList ports_;
 
+    std::optional<QString> pt_;
     QString nowPort_ = kNoPort;
     bool deviceLost_ = false;
     bool updDenied_ = false;

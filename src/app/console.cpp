@@ -1,0 +1,298 @@
+#include "app/console.h"
+
+#include "base/culture_choice.h"
+#include "base/message_loader.h"
+#include "link/commands.h"
+#include "link/link_engine.h"
+#include "link/port_list.h"
+#include "link/port_manager.h"
+#include "link/posix_serial_port.h"
+#include "model/const_data.h"
+#include "monitor/box_switches.h"
+#include "monitor/error_hooks.h"
+#include "monitor/error_reporter.h"
+#include "monitor/error_ui_port.h"
+#include "monitor/meter_hooks.h"
+#include "monitor/log_files.h"
+#include "monitor/meters.h"
+#include "monitor/optics.h"
+#include "monitor/mode_hooks.h"
+#include "monitor/polling_cycle.h"
+#include "monitor/polling_steps.h"
+#include "monitor/status_hooks.h"
+#include "monitor/status_reader.h"
+
+#include "params/intercom_params.h"
+#include "params/mic_params.h"
+#include "params/names.h"
+#include "params/param_hooks.h"
+#include "params/param_parts.h"
+#include "params/status_reader_adapter.h"
+#include "params/unit_settings.h"
+#include "routing/gpi_routing.h"
+#include "routing/group_routing.h"
+#include "routing/routing_edits.h"
+#include "routing/routing_numbers.h"
+
+#include <optional>
+
+namespace cvm {
+
+// The polling cycle's steps, answered by the console's engines.
+class Console::Steps final : public PollingSteps {
+public:
+    explicit Steps(Console& c) : c_(c) {}
+
+    int portCheck() override
+    {
+        // A handle whose buffers cannot be cleared any more stays broken, even when the device comes back
+        // under the same name (a USB adapter plugged in again, a simulator reconnected): open the port anew,
+        // so that the check talks to whatever is behind the name now.
+        if (c_.ports_->deviceLost() && c_.port_->isOpen())
+            c_.port_->close();
+        return c_.ports_->ResetComPort(pt_);
+    }
+    bool portOpen() const override { return c_.port_->isOpen(); }
+    void forgetPort() override { c_.ports_->forgetCurrentPort(); }
+    void discardPortOutput() override { (void)c_.port_->discardOutput(); }
+
+    int readStatusFlags(uint8_t& flags) override
+    {
+        uint16_t presence = 0;
+        return c_.status_->RdSysSts(3, flags, presence);
+    }
+    int readErrorEntry(std::vector<uint8_t>& entry) override
+    {
+        int remaining = 0;
+        return c_.commands_->cmdRdErrSts(entry, remaining);
+    }
+    void reportErrorEntry(const std::vector<uint8_t>& entry) override
+    {
+        c_.errors_->MakeErrMsgAndShowDialog(
+            QByteArray(reinterpret_cast<const char*>(entry.data()), static_cast<qsizetype>(entry.size())));
+    }
+
+    int fullRead(uint8_t& flags) override { return c_.status_->ReadWholeSystem(flags); }
+
+    int levelMeters() override
+    {
+        const int r = c_.meters_->ReadAudioPeakMod();
+        return r == 1 ? c_.meters_->ReadAudioPeakBox() : r;
+    }
+    int boxSwitches() override { return c_.boxSwitches_->ReadBoxSwFdrStatus(); }
+    int selectedParams() override
+    {
+        const SystemModel& m = c_.model_;
+        if (m.seldUnit >= kMaxUnits)
+            return 1;
+        const int idx = m.IdxOfUid[m.seldUnit];
+        if (idx == kNoUnit)
+            return 1;
+        int r = 1;
+        if (m.seldSlot < kMaxSlots)
+            r = c_.status_->UpdateChParams(idx, m.seldSlot, ReadOccasion::Polling);
+        if (r == 1 && m.seldBoxIdx < kMaxBoxesPerUnit)
+            r = c_.status_->UpdateBoxChParams(idx, m.seldBoxIdx, ReadOccasion::Polling);
+        return r;
+    }
+    int optics(bool logDue) override { return c_.readOptics(false, logDue); }
+    int systemStatus(uint8_t& flags) override
+    {
+        uint16_t presence = 0;
+        return c_.status_->RdSysSts(0, flags, presence);
+    }
+    int readErrorDetails(int& errNo, bool& refresh) override { return c_.errors_->RdErrDetails(errNo, refresh); }
+
+    int readPresence(uint16_t& presence) override
+    {
+        SystemStatus st;
+        const int r = c_.commands_->cmdRdSystemStatus(c_.state_.fV, false, st);
+        if (r == 1)
+            presence = st.presence;
+        return r;
+    }
+    void closeErrorDialogs() override { c_.errors_->CloseErrorDialogs(); }
+    bool hasMrx72() const override { return c_.model_.isMrx72System(); }
+
+private:
+    Console& c_;
+    std::optional<QString> pt_;
+};
+
+Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::move(config))
+{
+    ui_ = std::make_unique<ErrorUiPort>(realUi_, log_);
+    if (config_.port) {
+        port_ = config_.port;
+    } else {
+        ownPort_ = std::make_unique<PosixSerialPort>();
+        port_ = ownPort_.get();
+    }
+    if (!config_.statusHooks) {
+        defaultStatusHooks_ = std::make_unique<StatusHooks>();
+        config_.statusHooks = defaultStatusHooks_.get();
+    }
+    if (!config_.meterHooks) {
+        defaultMeterHooks_ = std::make_unique<MeterHooks>();
+        config_.meterHooks = defaultMeterHooks_.get();
+    }
+    if (!config_.modeHooks) {
+        defaultModeHooks_ = std::make_unique<ModeHooks>();
+        config_.modeHooks = defaultModeHooks_.get();
+    }
+    model_.sysParams.prefKeyLk = config_.keyLockPreference;
+
+    LinkContext ctx;
+    ctx.unitCount = [this] { return int(model_.vxbs.uNum()); };
+    ctx.mrxMajor = [this] { return model_.mrx.SverMaj; };
+    ctx.pollingState = [this] { return pollingState_.load(std::memory_order_relaxed); };
+    ctx.portConnected = [this] { return ports_ && ports_->COM_ConnectSts(); };
+    engine_ = std::make_unique<LinkEngine>(*port_, *ui_, clock(), texts_, ctx);
+    commands_ = std::make_unique<Commands>(*engine_);
+
+    ErrorReporterHooks eh = errorReporterHooks(*commands_, *engine_, model_, state_);
+    errors_ = std::make_unique<ErrorReporter>(*ui_, texts_, std::move(eh));
+    ui_->setReporter(errors_.get());
+
+    status_ = std::make_unique<StatusReader>(model_, state_, *commands_, *ui_, texts_, *config_.statusHooks);
+    meters_ = std::make_unique<Meters>(model_, state_, *commands_, *ui_, texts_, *config_.meterHooks);
+    meters_->setErrorDialog([this](const QString& text, const QString& supplement, const QString& tag) {
+        errors_->ShowErrorDialog(text, supplement, tag);
+    });
+    boxSwitches_ = std::make_unique<BoxSwitches>(model_, state_, *commands_, *config_.meterHooks);
+    logFiles_ = std::make_unique<LogFiles>(*ui_, texts_, config_.logFolder);
+    optics_ = std::make_unique<Optics>(model_, state_, *commands_, *ui_, texts_, *config_.meterHooks, *logFiles_);
+    optics_->setErrorDialog([this](const QString& text, const QString& supplement, const QString& tag) {
+        errors_->ShowErrorDialog(text, supplement, tag);
+    });
+
+    PortEnvironment env;
+    const QStringList fixed = config_.fixedPorts;
+    if (!config_.systemPorts)
+        env.systemPorts = [fixed] { return fixed; };
+    else if (!fixed.isEmpty())
+        env.systemPorts = [fixed] { return systemSerialPortNames() + fixed; };
+    env.variant = [this] { return int(state_.fV); };
+    ports_ = std::make_unique<PortManager>(*engine_, *commands_, *ui_, clock(), texts_, env);
+    ports_->portList().setExtraPorts(config_.extraPorts);
+
+    routingNumbers_ =
+        std::make_unique<RoutingNumbers>(model_, state_, *commands_, *ui_, texts_, config_.routingHooks);
+    groupRouting_ = std::make_unique<GroupRouting>(*routingNumbers_);
+    gpiRouting_ = std::make_unique<GpiRouting>(*routingNumbers_);
+    routingEdits_ = std::make_unique<RoutingEdits>(*routingNumbers_, *groupRouting_, *gpiRouting_);
+
+    if (!config_.paramHooks) {
+        defaultParamHooks_ = std::make_unique<ParamHooks>();
+        config_.paramHooks = defaultParamHooks_.get();
+    }
+    paramReader_ = std::make_unique<StatusReaderAdapter>(*status_);
+    paramParts_.reset(new ParamParts{model_, state_, *commands_, *ui_, texts_, *paramReader_, *config_.paramHooks,
+                                     clock()});
+    intercom_ = std::make_unique<IntercomParams>(*paramParts_);
+    mic_ = std::make_unique<MicParams>(*paramParts_, *intercom_);
+    names_ = std::make_unique<Names>(*paramParts_);
+    unitSettings_ = std::make_unique<UnitSettings>(*paramParts_, *names_);
+    status_->setRemoteMicReader(
+        [this](int listIdx, int slot, int group, ReadOccasion occasion) {
+            return mic_->ReadRemoteSources(listIdx, slot, group, occasion);
+        });
+
+    FullReadSteps fr;
+    fr.readRoutingAndGroups = [this] { return readAllRoutingNumbers(); };
+    fr.readUnitNames = [this] { return names_->RdUnitNameAndSetChNames(255); };
+    fr.readOptical = [this] { return readOptics(true, optics_->optLogDue()); };
+    status_->setFullReadSteps(std::move(fr));
+    // The optical log starts with the program: its header now, the first line with the first full read.
+    if (config_.opticalLog)
+        optics_->StartOptTempLog();
+
+    steps_ = std::make_unique<Steps>(*this);
+    polling_ = std::make_unique<PollingCycle>(state_, *ui_, texts_, *steps_, *config_.modeHooks);
+    polling_->configureStart(config_.iniMode, QString());
+}
+
+Console::~Console()
+{
+    // The engine detaches from the port before the port (possibly owned here) goes away.
+    polling_.reset();
+    steps_.reset();
+    ports_.reset();
+    optics_.reset();
+    logFiles_.reset();
+    unitSettings_.reset();
+    names_.reset();
+    mic_.reset();
+    intercom_.reset();
+    routingEdits_.reset();
+    gpiRouting_.reset();
+    groupRouting_.reset();
+    routingNumbers_.reset();
+    boxSwitches_.reset();
+    meters_.reset();
+    status_.reset();
+    ui_->setReporter(nullptr);
+    errors_.reset();
+    commands_.reset();
+    engine_.reset();
+    if (port_)
+        port_->close();
+}
+
+UiPort& Console::ui() { return *ui_; }
+
+int Console::loadTexts(QString* message)
+{
+    const QString folder =
+        config_.resourceFolder.isEmpty() ? MessageLoader::defaultFolder() : config_.resourceFolder + "/rsrc";
+    const CultureChoice choice = chooseCultureInFolder(folder, config_.culture, systemUiCultureName());
+    const MessageLoadResult r = MessageLoader::load(folder, choice.culture, texts_);
+    for (const ResourceWarning& w : r.warnings)
+        ui_->AddStatusComment(w.toString(), 17, QStringLiteral("Yellow"));
+    if (r.status != kMsgLoadOk && message)
+        *message = r.message;
+    return r.status == kMsgLoadOk ? 1 : r.status;
+}
+
+void Console::tick()
+{
+    polling_->timer1_Tick();
+    pollingState_.store(state_.sysSts, std::memory_order_relaxed);
+}
+
+int Console::timerInterval() const { return polling_->interval(); }
+
+bool Console::steady() const { return state_.mode != 0 && state_.mode != 3 && state_.sysSts == 3; }
+
+bool Console::requestMode(uint8_t mode)
+{
+    return polling_->stsBarMode_Click(mode) != PollingCycle::ModeRequest::Refused;
+}
+
+int Console::readAllRoutingNumbers()
+{
+    if (const int r = routingNumbers_->RdAllRtNoAndGrp(false, false, true); r != 1)
+        return r;
+    int32_t position = 0;
+    if (groupRouting_->RestructRtGrpUserList(true, false, position) != 1) {
+        // A number the console cannot hold: the operator is told where it is, and the console closes
+        // rather than work on a routing it cannot show.
+        routingNumbers_->DetectAndShowInvalidRtGrpNoCh(position);
+        config_.statusHooks->closeMainWindow();
+        return 0;
+    }
+    position = routingNumbers_->RestructRoutingList();
+    if (position != kRebuildComplete) {
+        routingNumbers_->DetectAndShowInvalidRtGrpNoCh(position);
+        config_.statusHooks->closeMainWindow();
+        return 0;
+    }
+    return gpiRouting_->RestructGpiRtngList(false, false);
+}
+
+int Console::readOptics(bool initial, bool writeLog)
+{
+    return optics_->RdOptTempSts(initial, writeLog && config_.opticalLog);
+}
+
+} // namespace cvm

@@ -1,0 +1,173 @@
+#pragma once
+// The console: owns everything that lives for the whole run (the port and the transaction engine, the
+// model, the mode and polling state, the status log, the message tables) and composes the engines that
+// work on it. The desktop console and cvmctl both drive one Console; neither holds a model of its own.
+//
+// Threads: everything runs on the thread that calls tick() and the operations (the user-interface thread),
+// except the port's receive handler inside the engine.
+
+#include "base/clock.h"
+#include "base/message_tables.h"
+#include "base/ui_port.h"
+#include "model/system_model.h"
+#include "monitor/console_state.h"
+#include "monitor/status_log.h"
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+namespace cvm {
+
+class BoxSwitches;
+class GpiRouting;
+class GroupRouting;
+class IntercomParams;
+class MicParams;
+class Names;
+class ParamHooks;
+class RoutingEdits;
+class RoutingHooks;
+class RoutingNumbers;
+class StatusReaderAdapter;
+class UnitSettings;
+struct ParamParts;
+
+class Commands;
+class ErrorReporter;
+class ErrorUiPort;
+class LinkEngine;
+class LogFiles;
+class Meters;
+class Optics;
+class MeterHooks;
+class ModeHooks;
+class PollingCycle;
+class PortManager;
+class SerialPort;
+class StatusHooks;
+class StatusReader;
+
+struct ConsoleConfig {
+    // The port the engine talks through; empty: the real serial port of this machine. The demo passes the
+    // console side of an in-memory pair.
+    SerialPort* port = nullptr;
+    // Port names searched besides the system's serial ports (--port, the "ExtraPorts" setting): a
+    // pseudo-terminal path is found like any other port, and only while its path exists.
+    QStringList extraPorts;
+    // Ports listed as they are, whether or not a path of that name exists (the demo's in-memory port).
+    QStringList fixedPorts;
+    // Search the system's own serial ports too.
+    bool systemPorts = true;
+    // Mode entered on the first tick: 0 OFF-LINE, 1 MONITOR, 2 CONTROL.
+    uint8_t iniMode = 1;
+    // Culture of the message texts ("" = the system's), and the folder holding rsrc/ ("" = beside the
+    // program).
+    QString culture;
+    QString resourceFolder;
+    // Folder of the log files (optical log, status logs); empty: the per-user data folder.
+    QString logFolder;
+    // Write the optical power and temperature log.
+    bool opticalLog = true;
+    // Lock every unit's keys after the first full read.
+    bool keyLockPreference = false;
+    // The desktop console's windows; null: hooks that do nothing (headless).
+    StatusHooks* statusHooks = nullptr;
+    MeterHooks* meterHooks = nullptr;
+    ModeHooks* modeHooks = nullptr;
+    RoutingHooks* routingHooks = nullptr;
+    ParamHooks* paramHooks = nullptr;
+};
+
+class Console {
+public:
+    Console(UiPort& ui, ConsoleConfig config);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Loads the message tables. 1 on success; otherwise the fixed text for a missing resource file is in
+    // `message` (the console still runs, with empty texts).
+    int loadTexts(QString* message);
+
+    // --- the polling cycle, driven from outside (a QTimer in the programs, direct calls in tests)
+    void tick();
+    // The interval the current state wants until the next tick, in milliseconds.
+    int timerInterval() const;
+    // On-line steady polling (state 3) has been reached.
+    bool steady() const;
+    // Changes the operating mode as the status bar's mode items do; false when refused right now.
+    bool requestMode(uint8_t mode);
+
+    // --- the parts, for the windows, the command-line tool and later engines
+    SystemModel& model() { return model_; }
+    ConsoleState& state() { return state_; }
+    const MessageTables& texts() const { return texts_; }
+    StatusLog& statusLog() { return log_; }
+    UiPort& ui(); // the UiPort the engines use (status log and dialog policy in front of the real UI)
+    LinkEngine& engine() { return *engine_; }
+    Commands& commands() { return *commands_; }
+    ErrorReporter& errors() { return *errors_; }
+    StatusReader& status() { return *status_; }
+    Meters& meters() { return *meters_; }
+    Optics& optics() { return *optics_; }
+    BoxSwitches& boxSwitches() { return *boxSwitches_; }
+    PortManager& ports() { return *ports_; }
+    PollingCycle& polling() { return *polling_; }
+    RoutingNumbers& routingNumbers() { return *routingNumbers_; }
+    GroupRouting& groupRouting() { return *groupRouting_; }
+    GpiRouting& gpiRouting() { return *gpiRouting_; }
+    RoutingEdits& routingEdits() { return *routingEdits_; }
+    MicParams& micParams() { return *mic_; }
+    IntercomParams& intercomParams() { return *intercom_; }
+    Names& names() { return *names_; }
+    UnitSettings& unitSettings() { return *unitSettings_; }
+    // Reads every routing, group and GPI number and rebuilds the three lists.
+    int readAllRoutingNumbers();
+    Clock& clock() { return SystemClock::instance(); }
+
+private:
+    class Steps;
+    // Optical power and temperature (with the topology map when `initial`), and the optical log.
+    int readOptics(bool initial, bool writeLog);
+
+    UiPort& realUi_;
+    ConsoleConfig config_;
+    MessageTables texts_;
+    StatusLog log_;
+    std::unique_ptr<ErrorUiPort> ui_;
+    SystemModel model_;
+    ConsoleState state_;
+    std::atomic<int> pollingState_{0}; // mirror of state_.sysSts for the port thread
+
+    std::unique_ptr<SerialPort> ownPort_;
+    SerialPort* port_ = nullptr;
+    std::unique_ptr<StatusHooks> defaultStatusHooks_;
+    std::unique_ptr<MeterHooks> defaultMeterHooks_;
+    std::unique_ptr<ModeHooks> defaultModeHooks_;
+    std::unique_ptr<LinkEngine> engine_;
+    std::unique_ptr<Commands> commands_;
+    std::unique_ptr<ErrorReporter> errors_;
+    std::unique_ptr<StatusReader> status_;
+    std::unique_ptr<Meters> meters_;
+    std::unique_ptr<BoxSwitches> boxSwitches_;
+    std::unique_ptr<LogFiles> logFiles_;
+    std::unique_ptr<Optics> optics_;
+    std::unique_ptr<PortManager> ports_;
+    std::unique_ptr<RoutingNumbers> routingNumbers_;
+    std::unique_ptr<GroupRouting> groupRouting_;
+    std::unique_ptr<GpiRouting> gpiRouting_;
+    std::unique_ptr<RoutingEdits> routingEdits_;
+    std::unique_ptr<ParamHooks> defaultParamHooks_;
+    std::unique_ptr<StatusReaderAdapter> paramReader_;
+    std::unique_ptr<ParamParts> paramParts_;
+    std::unique_ptr<IntercomParams> intercom_;
+    std::unique_ptr<MicParams> mic_;
+    std::unique_ptr<Names> names_;
+    std::unique_ptr<UnitSettings> unitSettings_;
+    std::unique_ptr<Steps> steps_;
+    std::unique_ptr<PollingCycle> polling_;
+};
+
+} // namespace cvm

@@ -1,0 +1,456 @@
+// cvmctl get / set: every parameter of one channel, and changing one of them.
+
+#include "cli/cli_ui_port.h"
+#include "cli/param_session.h"
+#include "model/type_text.h"
+#include "params/param_keys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace cvm::cli {
+
+namespace {
+
+using namespace params;
+using namespace status;
+
+bool bit(uint8_t v, int b)
+{
+    return b >= 0 && b < 8 && ((v >> b) & 1u);
+}
+
+QString boxType(const CcsBox& b)
+{
+    return BtId2BtName(b.type, b.chnum, 2);
+}
+
+// Reads the channel's module or box again and describes every parameter it has.
+int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStream& err)
+{
+    const int idx = s.unitIndex(a, err);
+    if (idx < 0)
+        return kExitFailure;
+    SystemModel& model = s.console.model();
+    VxbUnit& u = model.vxbs.units[size_t(idx)];
+    o[QStringLiteral("address")] = a.text();
+    if (a.box) {
+        const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
+        CcsBox* b = u.box(bi);
+        if (!b || a.ch >= b->BoxChMax()) {
+            err << "cvmctl: " << a.text() << " is not a channel of this system\n";
+            return kExitFailure;
+        }
+        if (const int rc = s.adapter.UpdateBoxChParams(idx, bi, ReadOccasion::FullRead); rc != kOk) {
+            err << "cvmctl: reading the box failed (" << rc << ")\n";
+            return kExitFailure;
+        }
+        o[QStringLiteral("type")] = boxType(*b);
+        o[QStringLiteral("name")] = b->ReadBoxName(a.ch);
+        if (const auto t = s.mic.boxMicTarget(a.unitId, bi, a.ch)) {
+            o[QStringLiteral("phantom")] = s.mic.micBit(*t, kSelPhantom);
+            o[QStringLiteral("pad")] = s.mic.micBit(*t, kSelPad);
+            o[QStringLiteral("limiter")] = s.mic.micBit(*t, kSelLimiter);
+            o[QStringLiteral("gain")] = micGainDb(*s.mic.currentGain(*t));
+        }
+        const int c = a.ch - 2; // commentary / remote intercom channels follow the two mics
+        if ((b->type == box::Commentary || b->type == box::Remote) && c >= 0 &&
+            (c + 1) * 8 <= IntercomParams::boxCpGainCount(*b)) {
+            QJsonArray cp;
+            for (int k = 0; k < 8; ++k)
+                cp.append(cpGainText(b->intcmGain[size_t(c * 8 + k)]));
+            o[QStringLiteral("cpgain")] = cp;
+        }
+        return kExitOk;
+    }
+    Module* m = u.VxbMod(a.slot);
+    if (!m || a.ch >= std::max<int>(m->chnum, m->name.size())) {
+        err << "cvmctl: " << a.text() << " is not a channel of this system\n";
+        return kExitFailure;
+    }
+    if (const int rc = s.adapter.UpdateChParams(idx, a.slot, ReadOccasion::FullRead); rc != kOk) {
+        err << "cvmctl: reading the module failed (" << rc << ")\n";
+        return kExitFailure;
+    }
+    const int ch = a.ch;
+    o[QStringLiteral("type")] =
+        m->type < 25 ? QString::fromLatin1(std::array<const char*, 25>{
+                           "None",      "MIC IN",    "LINE IN",   "LINE OUT",  "AES3 IN",  "AES3 OUT",  "INTCM 2W",
+                           "AES3 I/O",  "Main",      "Power",     "DB48 Main", "DB48 Sub", "INTCM 2Wd", "INTCM 4W",
+                           "UNDEFINED", "UNDEFINED", "Ext.TB In", "PGM Out",   "Cr Moni",  "Std Moni",  "DSP Out",
+                           "DSP In",    "COMM.",     "MADI",      "GPI"}[m->type])
+                     : QStringLiteral("UNDEFINED");
+    if (ch < m->name.size())
+        o[QStringLiteral("name")] = m->name[ch];
+    switch (m->type) {
+    case mod::IntcmSngl:
+    case mod::Intcm2W:
+    case mod::Intcm4W: {
+        if (m->type != mod::Intcm4W) {
+            o[QStringLiteral("power")] = bit(m->ptm_emp_pow_bxt, ch);
+            o[QStringLiteral("termination")] = bit(m->pad_src_trm_nob, ch);
+        }
+        if (ch < 2) {
+            if (m->type == mod::Intcm4W)
+                o[QStringLiteral("gain")] = int(m->intcmGain[size_t(ch * 9)]) - kIntcmInOffset;
+            QJsonArray cp;
+            for (int k = 1; k <= 8; ++k)
+                cp.append(cpGainText(m->intcmGain[size_t(ch * 9 + k)]));
+            o[QStringLiteral("cpgain")] = cp;
+        }
+        return kExitOk;
+    }
+    case mod::Aes3In:
+    case mod::Aes3Bid:
+        o[QStringLiteral("src")] = bit(m->pad_src_trm_nob, ch / 2);
+        o[QStringLiteral("error")] = bit(m->lmt_err_typ_rmt, ch / 2);
+        o[QStringLiteral("emphasis")] = bit(m->ptm_emp_pow_bxt, ch / 2);
+        break;
+    case mod::Madi:
+        o[QStringLiteral("madi-src")] = bit(m->pad_src_trm_nob, 0);
+        o[QStringLiteral("madi-legacy")] = bit(m->ptm_emp_pow_bxt, 0);
+        o[QStringLiteral("madi-optical")] = bit(m->lmt_err_typ_rmt, 0);
+        break;
+    case mod::Gpi:
+        if (ch < int(m->grp_exslt_dir.size()))
+            o[QStringLiteral("direction")] =
+                m->grp_exslt_dir[size_t(ch)] ? QStringLiteral("out") : QStringLiteral("in");
+        return kExitOk;
+    default:
+        break;
+    }
+    // A mic input, or the mic that feeds an output through its routing number.
+    const int remoteCh = m->type == mod::Madi ? ch - model.NumOfMADI_Ch() / 2 : ch;
+    if (const auto t = s.mic.micTarget(a.unitId, a.slot, remoteCh)) {
+        QJsonObject h;
+        h[QStringLiteral("phantom")] = s.mic.micBit(*t, kSelPhantom);
+        h[QStringLiteral("pad")] = s.mic.micBit(*t, kSelPad);
+        h[QStringLiteral("limiter")] = s.mic.micBit(*t, kSelLimiter);
+        h[QStringLiteral("gain")] = micGainDb(*s.mic.currentGain(*t));
+        if (m->type == mod::MicIn) {
+            for (auto it = h.begin(); it != h.end(); ++it)
+                o[it.key()] = it.value();
+        } else {
+            ChannelAddress src;
+            src.unitId = t->unitId;
+            src.box = t->where.box;
+            src.slot = t->where.slot;
+            src.boxId = t->where.box ? model.vxbs.units[size_t(t->listIdx)].boxes[size_t(t->where.boxIdx)].id : -1;
+            src.ch = t->where.ch;
+            h[QStringLiteral("address")] = src.text();
+            o[QStringLiteral("source")] = h;
+        }
+    }
+    return kExitOk;
+}
+
+QString plain(const QJsonObject& o, const QString& indent = QString())
+{
+    QString out;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QJsonValue v = it.value();
+        out += indent + it.key() + QStringLiteral(": ");
+        if (v.isObject())
+            out += QStringLiteral("\n") + plain(v.toObject(), indent + QStringLiteral("  "));
+        else if (v.isArray()) {
+            QStringList l;
+            for (const QJsonValue& e : v.toArray())
+                l << e.toVariant().toString();
+            out += l.join(QStringLiteral(" ")) + QStringLiteral("\n");
+        } else if (v.isBool())
+            out += (v.toBool() ? QStringLiteral("on") : QStringLiteral("off")) + QStringLiteral("\n");
+        else
+            out += v.toVariant().toString() + QStringLiteral("\n");
+    }
+    return out;
+}
+
+int runGet(CliContext& ctx, const QStringList& argsIn)
+{
+    QStringList args = argsIn;
+    const bool json = takeFlag(args, QStringLiteral("--json"));
+    ChannelAddress a;
+    QString error;
+    if (args.size() != 1 || !parseChannelAddress(args[0], a, &error)) {
+        ctx.err << "cvmctl get: " << (error.isEmpty() ? QStringLiteral("usage: get ADDR [--json]") : error) << "\n";
+        return kExitUsage;
+    }
+    Console* c = ctx.connect();
+    if (!c)
+        return kExitFailure;
+    ParamSession s(*c);
+    QJsonObject o;
+    const int rc = describe(s, a, o, ctx.err);
+    if (rc != kExitOk)
+        return rc;
+    ctx.out << (json ? QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)) : plain(o));
+    return kExitOk;
+}
+
+// --- set ---------------------------------------------------------------------------------------------------
+
+struct SetRequest {
+    ChannelAddress a;
+    const ParamKey* key = nullptr;
+    QString value;
+    int cross = -1; // cpgain/k
+};
+
+int refusedValue(CliContext& ctx, const QString& message)
+{
+    ctx.err << "cvmctl set: " << message << "\n";
+    return kExitFailure;
+}
+
+int linkResult(CliContext& ctx, int rc)
+{
+    if (rc == kOk)
+        return kExitOk;
+    ctx.err << "cvmctl set: the change failed (" << rc << ")\n";
+    return kExitFailure;
+}
+
+int setToggle(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx, bool want)
+{
+    const ChannelAddress& a = r.a;
+    const QString key = QString::fromLatin1(r.key->key);
+    SystemModel& model = s.console.model();
+    VxbUnit& u = model.vxbs.units[size_t(listIdx)];
+    const int sel = key == u"phantom" ? kSelPhantom : key == u"pad" ? kSelPad : kSelLimiter;
+    if (a.box) {
+        const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
+        const auto t = s.mic.boxMicTarget(a.unitId, bi, a.ch);
+        if (!t || !(key == u"phantom" || key == u"pad" || key == u"limiter"))
+            return refusedValue(ctx, a.text() + QStringLiteral(" has no ") + key);
+        return s.mic.micBit(*t, sel) == want ? kExitOk
+                                             : linkResult(ctx, s.mic.ContMicParamBox(a.unitId, bi, a.ch, sel));
+    }
+    Module* m = u.VxbMod(a.slot);
+    if (!m)
+        return refusedValue(ctx, a.text() + QStringLiteral(" is not a channel of this system"));
+    bool state = false;
+    if (key == u"phantom" || key == u"pad" || key == u"limiter") {
+        const int ch = m->type == mod::Madi ? a.ch - model.NumOfMADI_Ch() / 2 : a.ch;
+        const auto t = s.mic.micTarget(a.unitId, a.slot, ch);
+        if (!t)
+            return refusedValue(ctx, a.text() + QStringLiteral(" has no controllable head amplifier"));
+        return s.mic.micBit(*t, sel) == want ? kExitOk
+                                             : linkResult(ctx, s.mic.ContMicParamMod(sel, a.unitId, a.slot, ch));
+    }
+    if (key == u"power" || key == u"termination") {
+        if (m->type != mod::IntcmSngl && m->type != mod::Intcm2W)
+            return refusedValue(ctx, a.text() + QStringLiteral(" has no ") + key);
+        const bool power = key == u"power";
+        if (bit(power ? m->ptm_emp_pow_bxt : m->pad_src_trm_nob, a.ch) == want)
+            return kExitOk;
+        return linkResult(ctx, power ? s.intercom.ReversePow(a.unitId, a.slot, a.ch, state)
+                                     : s.intercom.ReverseTrm(a.unitId, a.slot, a.ch, state));
+    }
+    if (key == u"src") {
+        if (m->type == mod::Madi)
+            return bit(m->pad_src_trm_nob, 0) == want
+                       ? kExitOk
+                       : linkResult(ctx, s.intercom.ExecuteChgMADI_Params(a.unitId, a.slot, IntercomParams::kMadiSrc));
+        if (m->type != mod::Aes3In && m->type != mod::Aes3Bid)
+            return refusedValue(ctx, a.text() + QStringLiteral(" has no SRC"));
+        return bit(m->pad_src_trm_nob, a.ch / 2) == want
+                   ? kExitOk
+                   : linkResult(ctx, s.intercom.ExecuteChgSrcMod(a.unitId, a.slot, a.ch / 2));
+    }
+    if (m->type != mod::Madi)
+        return refusedValue(ctx, a.text() + QStringLiteral(" is not a MADI channel"));
+    const int id = key == u"madi-src"      ? IntercomParams::kMadiSrc
+                   : key == u"madi-legacy" ? IntercomParams::kMadiLegacy
+                                           : IntercomParams::kMadiOptical;
+    const uint8_t field = id == IntercomParams::kMadiSrc      ? m->pad_src_trm_nob
+                          : id == IntercomParams::kMadiLegacy ? m->ptm_emp_pow_bxt
+                                                              : m->lmt_err_typ_rmt;
+    return bit(field, 0) == want ? kExitOk : linkResult(ctx, s.intercom.ExecuteChgMADI_Params(a.unitId, a.slot, id));
+}
+
+// A gain the engine refused comes back as the current value with the yellow line; nothing was sent.
+int gainOutcome(CliContext& ctx, int rc, bool refused, const QString& message)
+{
+    if (rc != kOk)
+        return linkResult(ctx, rc);
+    return refused ? refusedValue(ctx, message) : kExitOk;
+}
+
+int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
+{
+    const ChannelAddress& a = r.a;
+    const QString key = QString::fromLatin1(r.key->key);
+    const int dB = readTypedInt(r.value);
+    const MessageTables& texts = s.console.texts();
+    SystemModel& model = s.console.model();
+    VxbUnit& u = model.vxbs.units[size_t(listIdx)];
+    if (a.box) {
+        const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
+        CcsBox* b = u.box(bi);
+        if (!b)
+            return refusedValue(ctx, a.text() + QStringLiteral(" is not a channel of this system"));
+        if (key == u"cpgain") {
+            const int c = a.ch - 2, i = c * 8 + r.cross;
+            if (c < 0 || r.cross < 0 || i >= IntercomParams::boxCpGainCount(*b))
+                return refusedValue(ctx,
+                                    QStringLiteral("give the cross-point as cpgain/K (1..8) on an intercom channel"));
+            s.intercom.frm3ChangingBoxCpGain(a.unitId, bi, i, typedCpGainCode(dB));
+            const bool refused = b->intcmGainT[size_t(i)] > kIntcmCpMax;
+            std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+            mask[size_t(i / 16)] = uint16_t(~(1u << (i % 16)));
+            return gainOutcome(ctx, s.intercom.ApplyIntcmGainChgBox(a.unitId, bi, true, mask), refused,
+                               texts.text(MsgTable::CurrStsStrs, 55));
+        }
+        const auto t = s.mic.boxMicTarget(a.unitId, bi, a.ch);
+        if (!t)
+            return refusedValue(ctx, a.text() + QStringLiteral(" has no head amplifier"));
+        s.mic.frm3ChangingBoxGain(a.unitId, bi, a.ch, std::clamp(dB, -12, 243) + 12);
+        const bool refused = !isValidMicGain(*s.mic.pendingGain(*t));
+        return gainOutcome(ctx, s.mic.ApplyMicGainChgBox(a.unitId, bi, true, uint8_t(~(1u << a.ch))), refused,
+                           texts.text(MsgTable::CurrStsStrs, 54));
+    }
+    Module* m = u.VxbMod(a.slot);
+    if (!m)
+        return refusedValue(ctx, a.text() + QStringLiteral(" is not a channel of this system"));
+    if (m->isIntercom()) {
+        if (a.ch > 1)
+            return refusedValue(ctx, a.text() + QStringLiteral(" is not an intercom channel"));
+        if (key == u"cpgain" && r.cross < 0)
+            return refusedValue(ctx, QStringLiteral("give the cross-point as cpgain/K (1..8)"));
+        if (key == u"cpgain" && m->isOldIntercom() && !s.console.state().offLine())
+            return refusedValue(ctx, QStringLiteral("this intercom module has no adjustable cross-point gains"));
+        const int index = a.ch * 9 + (key == u"cpgain" ? r.cross + 1 : 0);
+        const int code = key == u"cpgain" ? typedCpGainCode(dB) : typedIntcmInGainCode(dB);
+        s.intercom.ChangingModIntcmGain(a.unitId, a.slot, index, code);
+        const bool refused = code > (key == u"cpgain" ? kIntcmCpMax : kIntcmInMax);
+        return gainOutcome(ctx, s.intercom.ApplyIntcmGainChgMod(a.unitId, a.slot, true, ~(1u << index)), refused,
+                           texts.text(MsgTable::CurrStsStrs, 55));
+    }
+    if (key == u"cpgain")
+        return refusedValue(ctx, a.text() + QStringLiteral(" has no cross-point gains"));
+    const int ch = m->type == mod::Madi ? a.ch - model.NumOfMADI_Ch() / 2 : a.ch;
+    const auto t = s.mic.micTarget(a.unitId, a.slot, ch);
+    if (!t)
+        return refusedValue(ctx, a.text() + QStringLiteral(" has no controllable head amplifier"));
+    s.mic.ChangingModGain(a.unitId, a.slot, ch, std::clamp(dB, -12, 243) + 12);
+    const bool refused = !isValidMicGain(*s.mic.pendingGain(*t));
+    const int bitIdx = m->type == mod::MicIn || m->type == mod::Madi ? ch : (m->ioType() == 3 ? ch - m->chnum / 2 : ch);
+    std::vector<uint8_t> mask(16, 0xFF);
+    if (bitIdx >= 0 && bitIdx < 128)
+        mask[size_t(bitIdx / 8)] = uint8_t(~(1u << (bitIdx % 8)));
+    return gainOutcome(ctx, s.mic.ApplyMicGainChgMod(a.unitId, a.slot, true, true, mask), refused,
+                       texts.text(MsgTable::CurrStsStrs, 54));
+}
+
+int setOther(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
+{
+    const ChannelAddress& a = r.a;
+    const QString key = QString::fromLatin1(r.key->key);
+    VxbUnit& u = s.console.model().vxbs.units[size_t(listIdx)];
+    if (key == u"direction") {
+        const auto want = parseToggle(*r.key, r.value);
+        Module* m = a.box ? nullptr : u.VxbMod(a.slot);
+        if (!want)
+            return refusedValue(ctx, QStringLiteral("direction is in or out"));
+        if (!m || m->type != mod::Gpi || a.ch >= int(m->grp_exslt_dir.size()))
+            return refusedValue(ctx, a.text() + QStringLiteral(" is not a GPI channel"));
+        if ((m->grp_exslt_dir[size_t(a.ch)] != 0) == *want)
+            return kExitOk;
+        bool out = false;
+        const int rc = s.intercom.ReverseGpi(a.unitId, a.slot, a.ch, out);
+        if (rc == kOk && out != *want)
+            return refusedValue(ctx, s.console.texts().text(MsgTable::CurrStsStrs, 19));
+        return linkResult(ctx, rc);
+    }
+    // name
+    if (r.value.size() > kMaxNameChars)
+        return refusedValue(ctx, QStringLiteral("a name has at most %1 characters").arg(kMaxNameChars));
+    if (a.box) {
+        const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
+        if (s.names.frm3ChangingBoxChName(a.unitId, bi, a.ch, r.value) != kOk)
+            return refusedValue(ctx, a.text() + QStringLiteral(" has no name"));
+        s.names.ApplyChNameChgBox(a.unitId, bi);
+        return kExitOk;
+    }
+    const Module* m = u.VxbMod(a.slot);
+    const int entry = m && m->type == mod::Intcm4W ? a.ch * 2 + (a.sub == 1 ? 1 : 0) : a.ch;
+    if (s.names.frm3ChangingModChName(a.unitId, a.slot, entry, r.value) != kOk)
+        return refusedValue(ctx, a.text() + QStringLiteral(" has no name"));
+    s.names.ApplyChNameChgMod(a.unitId, a.slot);
+    return kExitOk;
+}
+
+int runSet(CliContext& ctx, const QStringList& args)
+{
+    SetRequest r;
+    QString error;
+    if (args.size() != 3 || !parseChannelAddress(args[0], r.a, &error)) {
+        ctx.err << "cvmctl set: " << (error.isEmpty() ? QStringLiteral("usage: set ADDR KEY VALUE") : error) << "\n";
+        return kExitUsage;
+    }
+    QString key = args[1];
+    if (key.startsWith(QLatin1String("cpgain/"))) {
+        bool ok = false;
+        const int k = key.mid(7).toInt(&ok);
+        if (!ok || k < 1 || k > 8) {
+            ctx.err << "cvmctl set: the cross-point is cpgain/1 .. cpgain/8\n";
+            return kExitUsage;
+        }
+        r.cross = k - 1;
+        key = QStringLiteral("cpgain");
+    } else if (key == u"cpgain" && r.a.sub >= 0) {
+        r.cross = r.a.sub;
+    }
+    r.key = findParamKey(key);
+    r.value = args[2];
+    if (!r.key) {
+        ctx.err << "cvmctl set: unknown key " << key << "\n";
+        return kExitUsage;
+    }
+    if (r.key->kind == ParamKind::Toggle && !parseToggle(*r.key, r.value)) {
+        ctx.err << "cvmctl set: " << key << " is on or off\n";
+        return kExitUsage;
+    }
+    Console* c = ctx.connect();
+    if (!c)
+        return kExitFailure;
+    ParamSession s(*c);
+    const int idx = s.unitIndex(r.a, ctx.err);
+    if (idx < 0)
+        return kExitFailure;
+    switch (r.key->kind) {
+    case ParamKind::Toggle:
+        return setToggle(ctx, s, r, idx, *parseToggle(*r.key, r.value));
+    case ParamKind::Level:
+        return setLevel(ctx, s, r, idx);
+    default:
+        return setOther(ctx, s, r, idx);
+    }
+}
+
+const CommandRegistration regGet({
+    QStringLiteral("get"),
+    QStringLiteral("get ADDR [--json]"),
+    QStringLiteral("Reads one channel's module or box again and prints every parameter it has. ADDR is\n"
+                   "UNIT.SLOT.CH: unit 1..16, slot A..K or BX and a box ID, channel from 1 (docs/cvmctl.md).\n"
+                   "An output channel shows the head amplifier of the mic that feeds it.\n"
+                   "  --json   the JSON form"),
+    false,
+    runGet,
+});
+
+const CommandRegistration regSet({
+    QStringLiteral("set"),
+    QStringLiteral("set ADDR KEY VALUE"),
+    QStringLiteral("Changes one parameter and reads it back. Keys: gain (dB), phantom, pad, limiter, src,\n"
+                   "power, termination (on/off), cpgain/K (dB, cross-point K of an intercom channel),\n"
+                   "madi-src, madi-legacy, madi-optical (on/off), direction (in/out), name (text).\n"
+                   "A value out of range is refused with the console's message and nothing is sent."),
+    true,
+    runSet,
+});
+
+} // namespace
+
+} // namespace cvm::cli

@@ -1,0 +1,286 @@
+// cvmctl: the console's core on the command line.
+
+#include "app/console.h"
+#include "cli/cli_command.h"
+#include "cli/cli_ui_port.h"
+#include "monitor/meter_hooks.h"
+#include "sim/demo_link.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+using namespace cvm;
+using namespace cvm::cli;
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+// Without windows there is no page to follow: the optical readings are taken in every rotation, as the
+// console does while its "Optic & Temp." page shows, so that `monitor` can print them.
+class CliMeterHooks final : public MeterHooks {
+public:
+    EditorUpperTab editorUpperTab() const override { return EditorUpperTab::OpticTemp; }
+};
+
+void onSignal(int) { g_interrupted = true; }
+
+void printUsage(QTextStream& out)
+{
+    out << "Usage: cvmctl [--port PORT | --demo [--topology FILE]] [--mode monitor|control] [--log FILE]\n"
+           "              [--yes | --no] [--timeout S] [--verbose] COMMAND [ARGS...]\n"
+           "\n"
+           "Talks to a Corvane system through one serial port (or the built-in simulated system with --demo).\n"
+           "\n"
+           "Options:\n"
+           "  --port PORT      the serial port (a device path or a pseudo-terminal of cvm-sim)\n"
+           "  --demo           the in-process simulated system; --topology FILE takes a JSON topology\n"
+           "  --mode MODE      monitor (default) or control; commands that change the system need control\n"
+           "  --log FILE       append every status-log line with its time and colour to FILE\n"
+           "  --yes, --no      how questions are answered; without either they are refused\n"
+           "  --timeout S      how long to wait for the system to be read (default 60)\n"
+           "  --verbose        print every status-log line on stderr\n"
+           "\n"
+           "Commands:\n";
+    for (const CliCommand& c : commands())
+        out << "  " << c.synopsis.leftJustified(44) << "\n";
+    out << "\n`cvmctl COMMAND --help` explains a command. Exit status: 0 success, 1 failure, 2 usage error.\n";
+}
+
+// The console and the link behind it, made on first use.
+class Session {
+public:
+    Session(GlobalOptions opts, CliUiPort& ui, QTextStream& err) : opts_(std::move(opts)), ui_(ui), err_(err) {}
+    std::function<void()>* onTick = nullptr;
+    ~Session()
+    {
+        console_.reset();
+        if (demo_)
+            demo_->stop();
+    }
+
+    Console* connect()
+    {
+        if (!make(opts_.mode == 2 ? 2 : 1))
+            return nullptr;
+        QElapsedTimer t;
+        t.start();
+        while (!console_->steady()) {
+            if (g_interrupted) {
+                err_ << "cvmctl: interrupted\n";
+                return nullptr;
+            }
+            if (ui_.refusedQuestion())
+                return nullptr;
+            if (t.elapsed() > qint64(opts_.timeoutSeconds) * 1000) {
+                err_ << "cvmctl: no system could be read within " << opts_.timeoutSeconds << " s";
+                if (!opts_.demo && opts_.port.isEmpty())
+                    err_ << " (no --port given; searched the system's serial ports)";
+                err_ << "\n";
+                return nullptr;
+            }
+            step();
+        }
+        return console_.get();
+    }
+
+    Console* offLine() { return make(0) ? console_.get() : nullptr; }
+
+    bool run(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (g_interrupted)
+                return false;
+            step();
+        }
+        return true;
+    }
+
+private:
+    bool make(uint8_t mode)
+    {
+        if (console_)
+            return true;
+        ConsoleConfig cfg;
+        cfg.iniMode = mode;
+        cfg.opticalLog = false; // `monitor` prints the optical readings itself
+        cfg.meterHooks = &meterHooks_;
+        if (opts_.demo) {
+            demo_ = std::make_unique<sim::DemoLink>();
+            QString why;
+            if (!demo_->start(opts_.topology, &why)) {
+                err_ << "cvmctl: " << why << "\n";
+                return false;
+            }
+            cfg.port = &demo_->port();
+            cfg.fixedPorts = {QString::fromLatin1(sim::DemoLink::kPortName)};
+            cfg.systemPorts = false;
+        } else if (!opts_.port.isEmpty()) {
+            cfg.extraPorts = {opts_.port};
+            cfg.systemPorts = false;
+        }
+        console_ = std::make_unique<Console>(ui_, cfg);
+        QString message;
+        if (console_->loadTexts(&message) != 1)
+            err_ << "cvmctl: " << message << "\n";
+        console_->tick(); // the first tick enters the start mode
+        return true;
+    }
+
+    // One tick, then the pause the polling state asks for (cut short by Ctrl+C).
+    void step()
+    {
+        console_->tick();
+        if (onTick && *onTick)
+            (*onTick)();
+        int wait = console_->timerInterval();
+        while (wait > 0 && !g_interrupted) {
+            const int slice = std::min(wait, 100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+            wait -= slice;
+        }
+    }
+
+    GlobalOptions opts_;
+    CliUiPort& ui_;
+    QTextStream& err_;
+    CliMeterHooks meterHooks_;
+    std::unique_ptr<sim::DemoLink> demo_;
+    std::unique_ptr<Console> console_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cvmctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CVM_VERSION));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    QStringList args = app.arguments().mid(1);
+    GlobalOptions opts;
+    Answers answers = Answers::Refuse;
+    QString command;
+    while (!args.isEmpty()) {
+        const QString a = args.front();
+        if (!a.startsWith(QLatin1String("--")))
+            break;
+        args.pop_front();
+        auto value = [&](QString& v) {
+            if (args.isEmpty()) {
+                err << "cvmctl: " << a << " needs a value\n";
+                return false;
+            }
+            v = args.front();
+            args.pop_front();
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            printUsage(out);
+            return kExitOk;
+        } else if (a == QLatin1String("--version")) {
+            out << "cvmctl " << CVM_VERSION << "\n";
+            return kExitOk;
+        } else if (a == QLatin1String("--port")) {
+            if (!value(opts.port))
+                return kExitUsage;
+        } else if (a == QLatin1String("--demo")) {
+            opts.demo = true;
+        } else if (a == QLatin1String("--topology")) {
+            if (!value(opts.topology))
+                return kExitUsage;
+        } else if (a == QLatin1String("--mode")) {
+            if (!value(v))
+                return kExitUsage;
+            if (v == QLatin1String("monitor"))
+                opts.mode = 1;
+            else if (v == QLatin1String("control"))
+                opts.mode = 2;
+            else {
+                err << "cvmctl: --mode is monitor or control, not \"" << v << "\"\n";
+                return kExitUsage;
+            }
+        } else if (a == QLatin1String("--log")) {
+            if (!value(opts.logFile))
+                return kExitUsage;
+        } else if (a == QLatin1String("--yes")) {
+            answers = Answers::Yes;
+        } else if (a == QLatin1String("--no")) {
+            answers = Answers::No;
+        } else if (a == QLatin1String("--verbose")) {
+            opts.verbose = true;
+        } else if (a == QLatin1String("--timeout")) {
+            bool ok = false;
+            if (!value(v))
+                return kExitUsage;
+            opts.timeoutSeconds = v.toInt(&ok);
+            if (!ok || opts.timeoutSeconds <= 0) {
+                err << "cvmctl: --timeout takes a number of seconds\n";
+                return kExitUsage;
+            }
+        } else {
+            err << "cvmctl: unknown option " << a << " (see cvmctl --help)\n";
+            return kExitUsage;
+        }
+    }
+    if (opts.demo && !opts.port.isEmpty()) {
+        err << "cvmctl: --port and --demo exclude each other\n";
+        return kExitUsage;
+    }
+    if (args.isEmpty()) {
+        printUsage(err);
+        return kExitUsage;
+    }
+    command = args.takeFirst();
+    const CliCommand* cmd = findCommand(command);
+    if (!cmd) {
+        err << "cvmctl: unknown command \"" << command << "\" (see cvmctl --help)\n";
+        return kExitUsage;
+    }
+    if (args.contains(QLatin1String("--help"))) {
+        out << "Usage: cvmctl [OPTIONS] " << cmd->synopsis << "\n\n" << cmd->help << "\n";
+        return kExitOk;
+    }
+    if (cmd->needsControl && opts.mode != 2) {
+        err << "cvmctl: " << command << " changes the system: give --mode control\n";
+        return kExitUsage;
+    }
+
+    CliUiPort ui(answers, opts.verbose);
+    if (!opts.logFile.isEmpty()) {
+        QString why;
+        if (!ui.openLog(opts.logFile, &why)) {
+            err << "cvmctl: " << why << "\n";
+            return kExitFailure;
+        }
+    }
+    Session session(opts, ui, err);
+    CliContext ctx{opts, out, err, ui, nullptr, nullptr, nullptr, nullptr, nullptr};
+    session.onTick = &ctx.onTick;
+    ctx.connect = [&] {
+        err.flush();
+        return session.connect();
+    };
+    ctx.offLine = [&] { return session.offLine(); };
+    ctx.run = [&](int ms) { return session.run(ms); };
+    ctx.interrupted = [] { return g_interrupted.load(); };
+    const int rc = cmd->run(ctx, args);
+    out.flush();
+    err.flush();
+    if (rc == kExitOk && ui.refusedQuestion())
+        return kExitFailure;
+    return rc;
+}

@@ -1,0 +1,120 @@
+#include "monitor/box_switches.h"
+
+#include "link/commands.h"
+#include "model/system_model.h"
+#include "monitor/console_state.h"
+#include "monitor/status_reader_types.h"
+
+namespace cvm {
+
+using namespace status;
+
+namespace {
+
+constexpr int kPositions = 4;
+
+// Response byte b[i] of the register answer; the data start at byte 5.
+uint8_t b(std::span<const uint8_t> data, size_t i)
+{
+    return i >= 5 && i - 5 < data.size() ? data[i - 5] : 0;
+}
+
+const Module* commIfWithSwitchBoxes(const VxbUnit& u, int slot)
+{
+    const Module* m = u.VxbMod(slot);
+    if (!m || m->type != mod::CommIf)
+        return nullptr;
+    // Audio boxes (type 4 and above) have no switches.
+    if (m->ptm_emp_pow_bxt == 0 || m->ptm_emp_pow_bxt >= box::Audio44)
+        return nullptr;
+    for (const CcsBox& bx : u.boxes)
+        if (bx.comm_slt == slot && bx.bcch < kPositions)
+            return m;
+    return nullptr;
+}
+
+} // namespace
+
+BoxSwitchBits decodeBoxSwitches(std::span<const uint8_t> data, int position, bool commentary)
+{
+    BoxSwitchBits r;
+    if (position < 0 || position >= kPositions || data.size() < kBoxSwitchRegisterBytes)
+        return r;
+    const auto p = static_cast<size_t>(position);
+    if (commentary) {
+        const unsigned nibble = (p % 2) * 4;
+        r.monitor = static_cast<uint8_t>((b(data, 5 + p / 2) >> nibble) & 15);
+        r.talk = static_cast<uint8_t>((b(data, 7 + p / 2) >> nibble) & 15);
+        r.cutFader = static_cast<uint8_t>((b(data, 9) >> p) & 0x11);
+        const unsigned both = (b(data, 16) & 0xF0u) | (b(data, 17) & 0x0Fu);
+        r.second = static_cast<uint8_t>((both >> p) & 0x11);
+    } else {
+        r.monitor = b(data, 5 + p / 2);
+        r.talk = b(data, 7 + p / 2);
+    }
+    return r;
+}
+
+BoxSwitches::BoxSwitches(SystemModel& model, ConsoleState& state, Commands& commands, MeterHooks& hooks)
+    : model_(model), state_(state), cmd_(commands), hooks_(hooks)
+{
+}
+
+int BoxSwitches::ReadBoxSwFdrStatus()
+{
+    if (state_.offLine() || hooks_.editorUpperTab() != EditorUpperTab::Appearance)
+        return kOk;
+    const VxbUnit* u = model_.unitById(model_.seldUnit);
+    if (!u || model_.seldSlot == kNone || !commIfWithSwitchBoxes(*u, model_.seldSlot))
+        return kOk;
+    return UpdateBoxSwFdrStatus(u->id);
+}
+
+int BoxSwitches::UpdateBoxSwFdrStatus(uint8_t unitId)
+{
+    if (state_.offLine())
+        return kOk;
+    VxbUnit* u = model_.unitById(unitId);
+    const int slot = model_.seldSlot;
+    if (!u || !u->VxbMod(slot) || u->VxbMod(slot)->type != mod::CommIf)
+        return kOk;
+    RegisterRead reg;
+    const int rc =
+        cmd_.cmdReadModRegs(unitId, static_cast<uint8_t>(slot), kRegBoxSwitches, kBoxSwitchRegisterBytes, reg);
+    if (rc != kOk)
+        return rc;
+    // The read may have let the console run on (a link failure dialog); look the unit up again.
+    u = model_.unitById(unitId);
+    Module* m = u ? u->VxbMod(slot) : nullptr;
+    if (!m)
+        return kOk;
+
+    BoxSwitchReading reading;
+    reading.listIdx = model_.IdxOfUid[unitId & 15];
+    reading.slot = slot;
+    const std::span<const uint8_t> data(reg.data.data(), reg.data.size());
+    for (CcsBox& bx : u->boxes) {
+        if (bx.comm_slt != slot || bx.bcch >= kPositions)
+            continue;
+        const int p = bx.bcch;
+        const bool commentary = bx.type == box::Commentary;
+        BoxSwitchBits bits = decodeBoxSwitches(data, p, commentary);
+        CcsBox::SetBoxStatus(bx, bits.monitor, bits.talk, bits.cutFader);
+        if (commentary) {
+            if (bx.rev != 0) {
+                const auto mask = static_cast<uint8_t>(0x11u << p);
+                m->lmt_err_typ_rmt = static_cast<uint8_t>((m->lmt_err_typ_rmt & ~mask) | (bits.second << p));
+            } else if (bits.cutFader & 0x10) {
+                bits.second |= 0x10;
+            }
+        }
+        reading.positions[size_t(p)] = bits;
+    }
+    last_ = reading;
+
+    if (hooks_.editorUpperTab() == EditorUpperTab::Appearance && hooks_.redrawBoxStatusOverlay(reading.listIdx, slot))
+        hooks_.redrawBoxPicture(reading.listIdx, slot);
+    return kOk;
+}
+
+} // namespace cvm

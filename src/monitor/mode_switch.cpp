@@ -1,0 +1,193 @@
+#include "monitor/mode_switch.h"
+
+#include "base/message_tables.h"
+#include "base/ui_port.h"
+#include "monitor/console_state.h"
+
+namespace cvm {
+
+namespace {
+
+constexpr uint8_t kOffLine = 0;
+constexpr uint8_t kMonitor = 1;
+constexpr uint8_t kControl = 2;
+constexpr uint8_t kNoMode = 3;
+constexpr int kLine = 17;
+
+} // namespace
+
+ModeSwitch::ModeSwitch(ConsoleState& state, UiPort& ui, const MessageTables& texts, ModeHooks& hooks)
+    : s_(state), ui_(ui), texts_(texts), hooks_(hooks)
+{
+}
+
+QString ModeSwitch::GetModeStr(uint8_t mode)
+{
+    switch (mode) {
+    case kOffLine:
+        return QStringLiteral("OFF_LINE");
+    case kMonitor:
+        return QStringLiteral("MONITOR");
+    case kControl:
+        return QStringLiteral("CONTROL");
+    default:
+        return QStringLiteral("NO_MODE");
+    }
+}
+
+QString ModeSwitch::modeChgStr(uint8_t oldMode, uint8_t newMode)
+{
+    return GetModeStr(oldMode) + QStringLiteral(" \u2192 ") + GetModeStr(newMode);
+}
+
+QString ModeSwitch::modeBarText(uint8_t mode)
+{
+    switch (mode) {
+    case kOffLine:
+        return QStringLiteral("OFF-LINE");
+    case kMonitor:
+        return QStringLiteral("MONITOR");
+    case kControl:
+        return QStringLiteral("CONTROL");
+    default:
+        return QString();
+    }
+}
+
+QString ModeSwitch::modeBarColour(uint8_t mode)
+{
+    switch (mode) {
+    case kOffLine:
+        return QStringLiteral("WhiteSmoke");
+    case kMonitor:
+        return QStringLiteral("LimeGreen");
+    case kControl:
+        return QStringLiteral("Crimson");
+    default:
+        return QString();
+    }
+}
+
+bool ModeSwitch::modeItemEnabled(const ConsoleState& state, uint8_t target)
+{
+    if (state.mainBusy2)
+        return false;
+    if (target == kOffLine)
+        return state.sysSts == 3 || state.sysSts == 0;
+    if (target == kMonitor || target == kControl)
+        return state.mode == kOffLine || state.sysSts == 3;
+    return false;
+}
+
+void ModeSwitch::log(const QString& text, const QString& colour)
+{
+    ui_.AddStatusComment(text, kLine, colour);
+}
+
+bool ModeSwitch::askAboutRoutingNames()
+{
+    QString question = texts_.text(MsgTable::WarMsgs, 60);
+    if (hooks_.fileLoaded())
+        question +=
+            texts_.text(MsgTable::WarMsgs, 19) + QStringLiteral("\r'") + hooks_.loadedFileName() + QLatin1Char('\'');
+    else
+        question += texts_.text(MsgTable::WarMsgs, 20);
+    const DialogResult answer = ui_.ShowWarningDialog(question, DialogButtons::YesNoCancel, DialogIcon::Warning, true);
+    // A box closed without an answer counts as Cancel, the safe default.
+    if (answer != DialogResult::Yes && answer != DialogResult::No)
+        return false;
+    if (answer == DialogResult::Yes && !hooks_.saveConfiguration())
+        return false;
+    hooks_.clearRoutingNames();
+    return true;
+}
+
+bool ModeSwitch::leaveOffLine(bool toControl)
+{
+    if (hooks_.unitsPresent()) {
+        // MONITOR asked the routing list before anything else; CONTROL asks it here.
+        if (toControl && !hooks_.routingListLeaveEditMode())
+            return false;
+        if (!hooks_.offerSaveOffLineConfig())
+            return false;
+    }
+    hooks_.clearUnitSelection();
+    hooks_.forgetLoadedFile();
+    if (!toControl)
+        hooks_.resetKeyLockControls();
+    hooks_.rebuildHaControlLater();
+    return true;
+}
+
+void ModeSwitch::fullReadIfConnected()
+{
+    if (s_.sysSts != 3 && (hadBeenOnline_ || hooks_.portOpen()))
+        s_.sysSts = 2;
+}
+
+ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
+{
+    const uint8_t old = s_.mode;
+    if (newMode == old)
+        return ModeChange::Unchanged;
+    if (newMode > kControl)
+        return ModeChange::Aborted;
+
+    if (old == kOffLine && hooks_.routingNamesChanged() && !askAboutRoutingNames())
+        return ModeChange::Aborted;
+
+    if (newMode == kControl) {
+        if (old == kOffLine) {
+            if (!leaveOffLine(true))
+                return ModeChange::Aborted;
+        } else if (old == kMonitor) {
+            hooks_.routingListLeaveEditMode();
+        }
+        fullReadIfConnected();
+        hooks_.setClosePortEntryEnabled(false);
+        hooks_.applyModeEnabling(kControl);
+        s_.last_mode = old;
+        s_.mode = kControl;
+        if (old == kMonitor) {
+            hooks_.setSystemPageRoutingOptions(true);
+            hooks_.checkGroupMembersWithoutRtNo();
+            log(texts_.text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+        }
+    } else if (newMode == kMonitor) {
+        if (!hooks_.routingListLeaveEditMode())
+            return ModeChange::Aborted;
+        if (old == kOffLine && !leaveOffLine(false))
+            return ModeChange::Aborted;
+        fullReadIfConnected();
+        hooks_.setClosePortEntryEnabled(false);
+        hooks_.applyModeEnabling(kMonitor);
+        s_.last_mode = old;
+        s_.mode = kMonitor;
+        if (old == kControl)
+            hooks_.setSystemPageRoutingOptions(false);
+    } else {
+        s_.sysSts = 0;
+        hooks_.setClosePortEntryEnabled(hadBeenOnline_);
+        if (!hooks_.unitsPresent()) {
+            hooks_.prepareEmptyOffLineSystem();
+            s_.fV = 2;
+        }
+        hooks_.routingListLeaveEditMode();
+        hooks_.applyModeEnabling(kOffLine);
+        hooks_.hideTopology();
+        hooks_.resetPendingValues();
+        hooks_.defaultMadiChannels(old == kNoMode);
+        s_.last_mode = old;
+        s_.mode = kOffLine;
+        hooks_.refreshTreeAndEditorPage();
+    }
+
+    if (newMode != kOffLine)
+        hadBeenOnline_ = true;
+    log(texts_.text(MsgTable::CurrStsStrs, 10) + QStringLiteral(" : ") + modeChgStr(old, newMode),
+        QStringLiteral("Whitesmoke"));
+    hooks_.updatePreferenceMenu(newMode);
+    return ModeChange::Changed;
+}
+
+} // namespace cvm

@@ -1,0 +1,224 @@
+#include "monitor/optics.h"
+
+#include "base/message_tables.h"
+#include "base/ui_port.h"
+#include "link/commands.h"
+#include "model/system_model.h"
+#include "monitor/console_state.h"
+#include "monitor/log_files.h"
+#include "monitor/status_reader_types.h"
+
+#include <QFile>
+#include <vector>
+
+namespace cvm {
+
+using namespace status;
+
+namespace {
+
+constexpr int kLogLine = 0x11; // a complete time-stamped line
+constexpr int kWarOpticalAlarm = 12;
+constexpr int kLabelsPerRow = 8;
+
+} // namespace
+
+double optPowerDbm(uint16_t raw)
+{
+    return opticalPowerDbm(raw);
+}
+
+double optTemperature(uint16_t raw)
+{
+    return opticalTemperature(raw);
+}
+
+QString optValueText(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+Optics::Optics(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
+               MeterHooks& hooks, LogFiles& logs)
+    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), hooks_(hooks), logs_(logs)
+{
+    for (auto& n : next_unit)
+        n = {0, kNoNextUnit};
+}
+
+QDateTime Optics::now() const
+{
+    return now_ ? now_() : QDateTime::currentDateTime();
+}
+
+void Optics::showError(const QString& text, const QString& supplement, const QString& tag)
+{
+    if (errorDialog_)
+        errorDialog_(text, supplement, tag);
+    else
+        ui_.ShowErrorDialog(text, supplement, tag);
+}
+
+bool Optics::optLogDue() const
+{
+    return state_.OptLogTime.isValid() && now() >= state_.OptLogTime;
+}
+
+void Optics::StartOptTempLog()
+{
+    logs_.StartOptTempLog();
+    state_.OptLogTime = now();
+}
+
+int Optics::RdOptTempSts(bool initial, bool writeLog)
+{
+    if (state_.offLine())
+        return kOk;
+    if (!initial && !writeLog && hooks_.editorUpperTab() != EditorUpperTab::OpticTemp)
+        return kOk;
+
+    if (initial)
+        for (auto& n : next_unit)
+            n[1] = kNoNextUnit;
+
+    std::unique_ptr<QFile> log;
+    QString line;
+    if (writeLog) {
+        log = logs_.OpenOptTempLogFile();
+        if (log)
+            line = now().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        else
+            // Already reported; the next attempt is at the next due time, not at every optical read.
+            state_.OptLogTime = now().addSecs(kLogIntervalSecs);
+    }
+
+    const int connectedFw = model_.FirmwareVersion(255, model_.sysParams.PcConnectedUnit);
+    // Commands leave the model alone, but take the IDs first: the list is only walked, not kept.
+    std::vector<uint8_t> ids;
+    for (const VxbUnit& u : model_.vxbs.units)
+        ids.push_back(u.id);
+
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const uint8_t id = ids[i];
+        OpticalStatus os;
+        const int rc = cmd_.cmdRdOptTempStatus(id, os);
+        if (rc != kOk)
+            return rc; // the log line is dropped; the next optical read tries again
+        OpticalReading r;
+        r.valid = true;
+        r.rxUp = optPowerDbm(os.rxUp);
+        r.rxDown = optPowerDbm(os.rxDown);
+        r.txUp = optPowerDbm(os.txUp);
+        r.txDown = optPowerDbm(os.txDown);
+        r.tempUp = optTemperature(os.tempUp);
+        r.tempDown = optTemperature(os.tempDown);
+        r.neighbours = os.neighbours;
+        const VxbUnit* u = model_.unitById(id);
+        if (os.hasExtra && u && opticalExtraValid(connectedFw, u->firmwareNumber(), model_.isMrx72System()))
+            r.extra = os.extra1 * 1000 + os.extra2;
+
+        if (log) {
+            line += QStringLiteral(",%1,").arg(id + 1);
+            line += QStringList{optValueText(r.rxUp),   optValueText(r.rxDown), optValueText(r.txUp),
+                                optValueText(r.txDown), optValueText(r.tempUp), optValueText(r.tempDown)}
+                        .join(QLatin1Char(','));
+        }
+
+        const int row = static_cast<int>(i) * kLabelsPerRow;
+        auto temp = [](double t) { return t < kMaxShownTemperature ? optValueText(t) : QString(); };
+        hooks_.setOpticLabel(row + 1, optValueText(r.rxUp));
+        hooks_.setOpticLabel(row + 2, optValueText(r.rxDown));
+        hooks_.setOpticLabel(row + 3, optValueText(r.txUp));
+        hooks_.setOpticLabel(row + 4, optValueText(r.txDown));
+        hooks_.setOpticLabel(row + 6, temp(r.tempUp));
+        hooks_.setOpticLabel(row + 7, temp(r.tempDown));
+        hooks_.setOpticLed(2 * static_cast<int>(i), r.rxUp);
+        hooks_.setOpticLed(2 * static_cast<int>(i) + 1, r.rxDown);
+
+        if (initial && id < kMaxUnits) {
+            next_unit[id][0] = os.neighbours;
+            next_unit[id][1] = static_cast<uint8_t>((r.rxUp > kLinkThresholdDbm ? kLinkUp : 0) |
+                                                    (r.rxDown > kLinkThresholdDbm ? kLinkDown : 0));
+            hooks_.setOpticLabel(row + 5, r.extra < 0 ? QStringLiteral("?")
+                                                      : QStringLiteral("%1/%2").arg(os.extra1).arg(os.extra2));
+        }
+        if (id < kMaxUnits) {
+            // The extra pair is only read with the neighbours; keep the last one between full reads.
+            if (!initial)
+                r.extra = readings_[id].extra;
+            readings_[id] = r;
+        }
+    }
+
+    if (log) {
+        logs_.writeLogLine(*log, line);
+        log.reset();
+        state_.OptLogTime = now().addSecs(kLogIntervalSecs);
+    }
+    if (initial)
+        buildTopology();
+    return kOk;
+}
+
+void Optics::buildTopology()
+{
+    std::vector<uint8_t> ids;
+    std::array<QString, 16> names;
+    for (const VxbUnit& u : model_.vxbs.units) {
+        ids.push_back(u.id);
+        if (u.id < kMaxUnits)
+            names[u.id] = u.name;
+    }
+    lastTopology_ = topo_.MakeUnitTopologyMap(next_unit, ids);
+    if (topo_.complete) {
+        hooks_.showTopology(topo_.unitTplgyMap, topo_.arrowsDirMap, names, topo_.loop, next_unit);
+        model_.sysParams.LoopConnection = topo_.loop;
+    }
+    if (lastTopology_ != TopologyMap::kConsistent)
+        opticalAlarm(lastTopology_);
+}
+
+void Optics::opticalAlarm(int32_t result)
+{
+    const int unit = (result >> 4) & 15;
+    const QString side = (result & 15) == 2 ? QStringLiteral("UP") : QStringLiteral("DOWN");
+    const QString text = texts_.text(MsgTable::WarMsgs, kWarOpticalAlarm);
+    const QString supplement = QStringLiteral("Unit %1 - %2").arg(unit + 1).arg(side);
+    showError(text, supplement, QStringLiteral("F1") + QString::number(result));
+    ui_.AddStatusComment(text + QStringLiteral(" (") + supplement + QStringLiteral(")"), kLogLine,
+                         QStringLiteral("OrangeRed"));
+    hooks_.showOpticTempPage();
+}
+
+void Optics::UpdateOpticTempUnitName()
+{
+    const auto& units = model_.vxbs.units;
+    for (size_t i = 0; i < units.size(); ++i)
+        hooks_.setOpticUnitCaption(static_cast<int>(i), QStringLiteral("ID%1: ").arg(units[i].id + 1) + units[i].name);
+}
+
+void Optics::UpdateTopologyUnitName()
+{
+    for (int k = 0; k < TopologyMap::kPositions; ++k) {
+        const uint8_t id = topo_.unitTplgyMap[size_t(k)];
+        if (const VxbUnit* u = id < kMaxUnits ? model_.unitById(id) : nullptr)
+            hooks_.setTopologyUnitName(k, u->name);
+    }
+}
+
+bool Optics::frm3DoUpdateOpticLines() const
+{
+    return state_.sysSts == 3 && !state_.stopPolling;
+}
+
+uint8_t Optics::frm3GetArrowDirection(int index) const
+{
+    return topo_.arrowAt(index);
+}
+
+void Optics::frm3ResetUnitPos()
+{
+    hooks_.resetTopologyPositions(topo_.unitTplgyMap, model_.sysParams.LoopConnection);
+}
+
+} // namespace cvm

@@ -1,0 +1,103 @@
+#pragma once
+// Optical power and temperature of every unit's two fibre transceivers: the "Optic & Temp." page, the
+// optical log (one line every 5 minutes), and, at every full read of the system, the topology map built
+// from the units' neighbour reports with its alarms.
+//
+// Threads: user-interface thread only, like every command.
+
+#include "monitor/meter_hooks.h"
+#include "monitor/topology_map.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace cvm {
+
+class Commands;
+class LogFiles;
+class MessageTables;
+class SystemModel;
+class UiPort;
+struct ConsoleState;
+
+// Optical power in dBm of a raw reading in 0.1 uW (10 * log10(raw * 0.0001)); -infinity for 0.
+double optPowerDbm(uint16_t raw);
+// Temperature in degrees Celsius of a raw reading in 1/256 degC.
+double optTemperature(uint16_t raw);
+// Two decimals, as the page and the log show them.
+QString optValueText(double v);
+
+// A received power above this counts as a working link for the topology.
+inline constexpr double kLinkThresholdDbm = -30.0;
+// Temperatures from this value on are not real readings and are not shown.
+inline constexpr double kMaxShownTemperature = 200.0;
+
+struct OpticalReading {
+    bool valid = false;
+    double rxUp = 0, rxDown = 0, txUp = 0, txDown = 0; // dBm
+    double tempUp = 0, tempDown = 0;                   // degC
+    uint8_t neighbours = 0;                            // low nibble: up-side neighbour, high nibble: down side
+    int32_t extra = -1; // byte 16 * 1000 + byte 17 of newer units, -1 when not shown ("?")
+};
+
+class Optics {
+public:
+    static constexpr int kLogIntervalSecs = 5 * 60;
+
+    Optics(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
+           MeterHooks& hooks, LogFiles& logs);
+
+    void setErrorDialog(ErrorDialogFn fn) { errorDialog_ = std::move(fn); }
+    // Local date and time for the log and its due time; the system clock by default.
+    void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+    // Reads every unit (initial: also the neighbour reports and the topology map; writeLog: one log line).
+    // Does nothing unless initial, the "Optic & Temp." page is showing or a log line is to be written.
+    int RdOptTempSts(bool initial, bool writeLog);
+    // A log line is due (OptLogTime has passed).
+    bool optLogDue() const;
+    // At start: chooses the log file, writes its header, and makes the first full read write a line.
+    void StartOptTempLog();
+
+    void UpdateOpticTempUnitName();
+    void UpdateTopologyUnitName();
+
+    // --- facades of the parameter editor
+    // Optical values may be redrawn: steady polling, not stopped by a blocking dialog.
+    bool frm3DoUpdateOpticLines() const;
+    // The link state after position `index`, 0 when there is none.
+    uint8_t frm3GetArrowDirection(int index) const;
+    void frm3ResetUnitPos();
+
+    // --- data
+    NextUnitTable next_unit;
+    const TopologyMap& topology() const { return topo_; }
+    // By unit ID.
+    const std::array<OpticalReading, 16>& readings() const { return readings_; }
+    // Result of the last topology build: 1, or the alarm code.
+    int32_t lastTopologyResult() const { return lastTopology_; }
+
+private:
+    QDateTime now() const;
+    void showError(const QString& text, const QString& supplement, const QString& tag);
+    void buildTopology();
+    void opticalAlarm(int32_t result);
+
+    SystemModel& model_;
+    ConsoleState& state_;
+    Commands& cmd_;
+    UiPort& ui_;
+    const MessageTables& texts_;
+    MeterHooks& hooks_;
+    LogFiles& logs_;
+    ErrorDialogFn errorDialog_;
+    std::function<QDateTime()> now_;
+    TopologyMap topo_;
+    std::array<OpticalReading, 16> readings_{};
+    int32_t lastTopology_ = TopologyMap::kConsistent;
+};
+
+} // namespace cvm

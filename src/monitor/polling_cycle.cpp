@@ -1,0 +1,518 @@
+#include "monitor/polling_cycle.h"
+
+#include "base/message_tables.h"
+#include "base/ui_port.h"
+#include "monitor/console_state.h"
+#include "monitor/polling_steps.h"
+
+namespace cvm {
+
+namespace {
+
+constexpr uint8_t kOffLine = 0;
+constexpr uint8_t kNoMode = 3;
+
+// Status flags of the system status.
+constexpr uint8_t kNotReady = 0x08;
+constexpr uint8_t kUnsettled = 0x18;
+constexpr uint8_t kErrorsPending = 0x20;
+
+constexpr int kLine = 17;
+constexpr int kLineStart = 16;
+constexpr int kLineEnd = 1;
+constexpr int kContinue = 0;
+const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
+
+uint8_t nextTickCount(uint8_t t)
+{
+    return t >= 250 ? 1 : uint8_t(t + 1);
+}
+
+// Unit errors after which the system is read again from the stability check on.
+bool needsNewRead(int errNo)
+{
+    return errNo == 7 || errNo == 21 || errNo == 32;
+}
+
+// The scope of one tick; it tells a re-entered tick from a fresh one.
+class TickScope {
+public:
+    explicit TickScope(int& depth) : depth_(depth) { ++depth_; }
+    ~TickScope() { --depth_; }
+    TickScope(const TickScope&) = delete;
+    TickScope& operator=(const TickScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
+PollingCycle::PollingCycle(ConsoleState& state, UiPort& ui, const MessageTables& texts, PollingSteps& steps,
+                           ModeHooks& modeHooks)
+    : s_(state), ui_(ui), texts_(texts), steps_(steps), modes_(state, ui, texts, modeHooks), busy_(state)
+{
+}
+
+void PollingCycle::configureStart(uint8_t storedMode, const QString& startFile)
+{
+    staFName_ = startFile;
+    s_.ini_mode = (!startFile.isEmpty() || storedMode > 2) ? kOffLine : storedMode;
+}
+
+void PollingCycle::log(const QString& text, int mode, const QString& colour)
+{
+    ui_.AddStatusComment(text, mode, colour);
+}
+
+void PollingCycle::setInterval(int ms)
+{
+    if (interval_ == ms)
+        return;
+    interval_ = ms;
+    if (timerListener_)
+        timerListener_(timerEnabled_, interval_);
+}
+
+void PollingCycle::stopTimer()
+{
+    timerEnabled_ = false;
+    if (timerListener_)
+        timerListener_(timerEnabled_, interval_);
+}
+
+void PollingCycle::Timer1_On()
+{
+    timerEnabled_ = true;
+    if (timerListener_)
+        timerListener_(timerEnabled_, interval_);
+}
+
+void PollingCycle::setTimerListener(std::function<void(bool, int)> listener)
+{
+    timerListener_ = std::move(listener);
+}
+
+void PollingCycle::advanceTick()
+{
+    s_.tickCnt = nextTickCount(s_.tickCnt);
+}
+
+void PollingCycle::timer1_Tick()
+{
+    TickScope scope(depth_);
+
+    if (steps_.programEnding()) {
+        stopTimer();
+        return;
+    }
+    if (steps_.startupCheckFailed()) {
+        steps_.closeMainWindow();
+        return;
+    }
+    if (s_.mainBusy2)
+        return;
+    if (s_.sysSts != 3)
+        steps_.setUpdateMenusEnabled(false);
+    if (s_.firmUp == 3) {
+        s_.sysSts = 0;
+        s_.firmUp = 0;
+        return;
+    }
+    if (s_.sysSts >= 20) {
+        MainPollingUpdate();
+        return;
+    }
+    if (s_.sysSts == 15) {
+        advanceTick();
+        s_.sysSts = 16;
+        return;
+    }
+    if (s_.sysSts == 16) {
+        if (s_.firmUp == 1)
+            s_.sysSts = 22;
+        return;
+    }
+    if (s_.mainBusy || depth_ > 1) {
+        MainPollingE7Occurring();
+        return;
+    }
+    if (pendingMode_) {
+        const uint8_t wanted = *pendingMode_;
+        pendingMode_.reset();
+        if (ModeSwitch::modeItemEnabled(s_, wanted))
+            runMode(wanted);
+        return;
+    }
+
+    if (s_.mode == kNoMode)
+        MainPollingNoMode();
+    if (s_.mode == kOffLine) {
+        MainPollingOFF_LINE();
+        return;
+    }
+    if (s_.mode == kNoMode)
+        return; // the start mode could not be entered; the next tick tries again
+
+    s_.mainBusy = true;
+    if (s_.online4the1stTime) {
+        s_.online4the1stTime = false;
+        s_.fV = 0;
+    }
+    uint8_t flags = 0;
+    switch (s_.sysSts) {
+    case 0:
+        s_.lastSts_ofMainPolling0 = MainPolling0();
+        return;
+    case 1:
+        MainPolling1();
+        s_.mainBusy = false;
+        return;
+    case 2: {
+        const int r = MainPolling2(flags);
+        if (r == 0)
+            return; // the main window is closing
+        if (r == 1 && !(flags & kNotReady)) {
+            s_.sysSts = 3;
+            s_.mainBusy = false;
+            steps_.fullReadSucceeded(s_.last_mode == kOffLine);
+            return;
+        }
+        errorHandling(r);
+        return;
+    }
+    case 3: {
+        const int r = MainPolling3(flags);
+        if (r == 1 || (flags & kNotReady)) {
+            s_.mainBusy = false;
+            return;
+        }
+        errorHandling(r);
+        return;
+    }
+    default:
+        errorHandling(0);
+        return;
+    }
+}
+
+void PollingCycle::errorHandling(int result)
+{
+    if (steps_.portOpen()) {
+        if (s_.sysSts == 3) {
+            if (result == -19) {
+                // The unit answered with error code 16: not a failure of the link.
+                s_.mainBusy = false;
+                return;
+            }
+            InitStaticData(true, (result == -22 || result == -98) ? 0 : 2);
+            steps_.closeWindows();
+        } else if (s_.sysSts != 0) {
+            // -22: the last attempt failed on writing or clearing the port, so the device behind it is gone;
+            // reading again on the same handle would fail the same way for ever, so look for the port anew,
+            // as steady polling does.
+            InitStaticData(true, (result == -22 || result == -98) ? 0 : 2);
+        }
+    } else if (s_.sysSts != 0) {
+        InitStaticData(true, 0);
+    }
+    s_.mainBusy = false;
+}
+
+void PollingCycle::InitStaticData(bool resetTabs, uint8_t state)
+{
+    s_.sysSts = state;
+    if (state <= 1)
+        s_.stabilityCnt = 0;
+    s_.tickCnt = 0;
+    s_.fV = 0;
+    steps_.staticDataReset(resetTabs);
+}
+
+int PollingCycle::MainPolling0()
+{
+    setInterval(kSearchIntervalMs);
+    const int r = steps_.portCheck();
+    if (r == 1) {
+        s_.stabilityCnt = 0;
+        s_.sysSts = 1;
+    } else if (r == -20) {
+        s_.sysSts = 15;
+        setInterval(kFastIntervalMs);
+        s_.tickCnt = 0;
+        steps_.openFirmwareRecovery();
+    }
+    s_.mainBusy = false;
+    return r;
+}
+
+bool PollingCycle::ignoredWhileSettling(const std::vector<uint8_t>& entry) const
+{
+    switch (entry[0]) {
+    case 2:
+    case 3:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+        return true;
+    case 32:
+        return entry.size() > 2 && entry[2] == 255; // a box without a slot
+    default:
+        return false;
+    }
+}
+
+int PollingCycle::ChkSetworkStability()
+{
+    uint8_t flags = 0;
+    int r = steps_.readStatusFlags(flags);
+    if (r != 1)
+        return r;
+    if (flags & kUnsettled)
+        return 2;
+    if (!(flags & kErrorsPending)) {
+        ++s_.stabilityCnt;
+        return 1;
+    }
+
+    bool failed = false;
+    std::vector<uint8_t> lastFailure;
+    for (int n = 0; n < kMaxErrorEntries; ++n) {
+        std::vector<uint8_t> entry;
+        r = steps_.readErrorEntry(entry);
+        if (r == -10)
+            break; // no entry left
+        if (r != 1)
+            return r;
+        if (entry.empty() || ignoredWhileSettling(entry))
+            continue;
+        if (entry[0] == 15) {
+            steps_.reportErrorEntry(entry);
+            continue;
+        }
+        failed = true;
+        lastFailure = std::move(entry);
+    }
+    if (failed) {
+        steps_.reportErrorEntry(lastFailure);
+        s_.stabilityCnt = 0;
+    } else {
+        ++s_.stabilityCnt;
+    }
+    return 1;
+}
+
+void PollingCycle::MainPolling1()
+{
+    setInterval(kFastIntervalMs);
+    if (s_.tickCnt % 10 == 0) {
+        if (s_.stabilityCnt == 0)
+            log(texts_.text(MsgTable::CurrStsStrs, 27), kLineStart, kWhiteSmoke);
+        else
+            log(QStringLiteral("\uFF0E"), kContinue, kWhiteSmoke);
+        const int r = ChkSetworkStability();
+        if (r == 1 && s_.stabilityCnt >= kStableChecks) {
+            log(QString(), kLineEnd, QString());
+            s_.tickCnt = 0;
+            s_.sysSts = 2;
+            return;
+        }
+        if (r == 2 || r == -19)
+            return; // checked again at the next tick
+        if (r != 1) {
+            s_.sysSts = 0;
+            return;
+        }
+    }
+    if (s_.sysSts == 1)
+        advanceTick();
+}
+
+int PollingCycle::MainPolling2(uint8_t& flags)
+{
+    flags = 0;
+    return steps_.fullRead(flags);
+}
+
+int PollingCycle::MainPolling3(uint8_t& flags)
+{
+    flags = 0;
+    int r = 1;
+    switch (s_.tickCnt % 20) {
+    case 0:
+        r = steps_.levelMeters();
+        break;
+    case 7:
+        r = steps_.boxSwitches();
+        break;
+    case 14:
+        r = steps_.selectedParams();
+        break;
+    default:
+        break;
+    }
+    if (r != 1)
+        return r;
+
+    switch (s_.tickCnt % 50) {
+    case 0: {
+        const bool logDue = s_.OptLogTime.isValid() && steps_.now() >= s_.OptLogTime;
+        r = steps_.optics(logDue);
+        if (r != 1)
+            return r;
+        break;
+    }
+    case 20: {
+        r = steps_.systemStatus(flags);
+        if (r != 1)
+            return r;
+        if (flags & kNotReady)
+            return 1;
+        if (flags & kErrorsPending) {
+            int errNo = 255;
+            bool refresh = false;
+            r = steps_.readErrorDetails(errNo, refresh);
+            if (r != 1)
+                return r;
+            if (needsNewRead(errNo) || refresh) {
+                if (steps_.fileLoaded())
+                    steps_.markConfigChanged();
+                InitStaticData(true, 1);
+                steps_.closeWindows();
+            } else if (errNo == 0) {
+                steps_.refreshChannelList();
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (s_.sysSts != 1) {
+        advanceTick();
+        if (s_.firmUp == 1)
+            s_.sysSts = 20;
+    }
+    return 1;
+}
+
+void PollingCycle::MainPollingE7Occurring()
+{
+    if (!s_.stopPolling || s_.mode == kNoMode)
+        return;
+    advanceTick();
+    if (s_.tickCnt % 20 != 0)
+        return;
+    uint16_t presence = 0;
+    if (steps_.readPresence(presence) == 1) {
+        steps_.showTopologyOnly(presence);
+        return;
+    }
+    if (s_.sysSts != 0) {
+        steps_.closeErrorDialogs();
+        if (!steps_.portOpen()) {
+            InitStaticData(true, 0);
+            s_.stopPolling = false;
+        }
+    }
+}
+
+void PollingCycle::MainPollingNoMode()
+{
+    // A mode change with its questions and the start file's dialogs: ticks meanwhile only run the reduced step.
+    s_.mainBusy = true;
+    steps_.layoutDefaultWindows();
+    modes_.SetOrUpdateModeSts(s_.ini_mode <= 2 ? s_.ini_mode : kOffLine);
+    steps_.refreshSystemPage();
+    if (s_.mode == kOffLine && !staFName_.isEmpty())
+        steps_.openStartFile(staFName_);
+    steps_.showOpticalMetersIfPreferred();
+    s_.mainBusy = false;
+}
+
+void PollingCycle::MainPollingOFF_LINE()
+{
+    setInterval(kFastIntervalMs);
+    advanceTick();
+    const uint8_t st = s_.sysSts;
+    if (st < 10 || st > 13)
+        return;
+
+    s_.mainBusy = true;
+    const bool rtNames = st % 2 == 1;
+    if (!rtNames)
+        steps_.takeOverLoadedModel();
+    QString name;
+    if (rtNames) {
+        name = steps_.loadedRtNameFileName();
+    } else if (st == 12) {
+        name = steps_.loadedFileName();
+        const qsizetype at = name.indexOf(QStringLiteral("backup"));
+        if (at > 0)
+            name = name.mid(at);
+        steps_.forgetLoadedFile();
+    } else {
+        name = steps_.loadedFileName();
+    }
+    log(texts_.text(MsgTable::CurrStsStrs, rtNames ? 53 : 46) + QStringLiteral(": [ ") + name + QStringLiteral(" ]"),
+        kLine, kWhiteSmoke);
+    log(texts_.text(MsgTable::CurrStsStrs, 59), kLine, QStringLiteral("Lightgreen"));
+    s_.sysSts = 0;
+    s_.mainBusy = false;
+}
+
+void PollingCycle::MainPollingUpdate()
+{
+    if (s_.firmUp == 1) {
+        // The firmware update window drives the port until it hands it back.
+        stopTimer();
+        return;
+    }
+    if (s_.firmUp == 2) {
+        s_.sysSts = 0;
+        s_.firmUp = 0;
+        s_.fV = 0;
+        steps_.forgetPort();
+        QString text = texts_.text(MsgTable::CurrStsStrs, 50);
+        const QString firmwareWord = texts_.text(MsgTable::VxbStdText, 0);
+        if (steps_.lastUpdateWasFpga() && !firmwareWord.isEmpty())
+            text.replace(firmwareWord, texts_.text(MsgTable::VxbStdText, 1));
+        if (steps_.hasMrx72())
+            text.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
+        log(text, kLine, kWhiteSmoke);
+        steps_.discardPortOutput();
+        return;
+    }
+    if (s_.sysSts >= 22) {
+        s_.sysSts = 0; // the update had started from the recovery path
+    } else {
+        s_.sysSts = 3;
+        steps_.setUpdateMenusEnabled(true);
+    }
+    s_.firmUp = 0;
+}
+
+void PollingCycle::runMode(uint8_t mode)
+{
+    s_.mainBusy = true;
+    modes_.SetOrUpdateModeSts(mode);
+    s_.mainBusy = false;
+}
+
+PollingCycle::ModeRequest PollingCycle::stsBarMode_Click(uint8_t mode)
+{
+    if (mode > 2 || !ModeSwitch::modeItemEnabled(s_, mode))
+        return ModeRequest::Refused;
+    // The step that holds the console runs on this very thread; waiting for it here would never end.
+    if (s_.mainBusy || depth_ > 0) {
+        pendingMode_ = mode;
+        return ModeRequest::Deferred;
+    }
+    runMode(mode);
+    return ModeRequest::Done;
+}
+
+} // namespace cvm

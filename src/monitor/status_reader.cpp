@@ -1,0 +1,394 @@
+#include "monitor/status_reader.h"
+
+#include "base/message_tables.h"
+#include "base/ui_port.h"
+#include "link/commands.h"
+#include "model/system_model.h"
+#include "monitor/console_state.h"
+
+#include <QStringList>
+#include <span>
+
+namespace cvm {
+
+using namespace status;
+
+namespace {
+
+constexpr int kLogLine = 0x11; // a complete time-stamped line
+constexpr uint8_t kFlagNotReady = 0x08;
+constexpr uint8_t kErrorFlagMask = 0x38;
+
+const QString kOrangeRed = QStringLiteral("OrangeRed");
+
+std::span<const uint8_t> bytesOf(const ResponseBuffer& b)
+{
+    return std::span<const uint8_t>(b.data(), b.size());
+}
+
+// Runs a step supplied by another subsystem; a missing one succeeds.
+int runStep(const std::function<int()>& step)
+{
+    return step ? step() : kOk;
+}
+
+} // namespace
+
+StatusReader::StatusReader(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui,
+                           const MessageTables& texts, StatusHooks& hooks)
+    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), hooks_(hooks)
+{
+}
+
+bool StatusReader::offLine() const
+{
+    return state_.offLine();
+}
+
+void StatusReader::logLine(const QString& text, const QString& colour)
+{
+    ui_.AddStatusComment(text, kLogLine, colour);
+}
+
+int StatusReader::refuse(const QString& why, int unitId, int slot)
+{
+    QString line = why + QStringLiteral(" [ Unit Id: %1 ]").arg(unitId + 1);
+    if (slot >= 0)
+        line += QStringLiteral(" [ Slot: %1 ]").arg(slot < 20 ? QString(QChar('A' + slot)) : QString::number(slot));
+    logLine(line, kOrangeRed);
+    return kRefused;
+}
+
+// --- the full read ------------------------------------------------------------------------------------
+
+int StatusReader::ReadWholeSystem(uint8_t& flags)
+{
+    flags = 0;
+    uint16_t presence = 0;
+    int rc = RdSysSts(1, flags, presence);
+    if (rc != kOk || (flags & kFlagNotReady))
+        return rc;
+    if ((rc = RdExtraSts()) != kOk)
+        return rc;
+    rc = RdUnitConfig();
+    if (rc == kConsoleClosing) {
+        hooks_.stopPollingTimer();
+        hooks_.closeMainWindow();
+        return rc;
+    }
+    if (rc != kOk)
+        return rc;
+    if (state_.fV != 2) {
+        // Firmware older than 3.00: the console cannot work with this system.
+        hooks_.stopPollingTimer();
+        ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 11), DialogButtons::Ok, DialogIcon::Warning, true);
+        hooks_.closeMainWindow();
+        return kConsoleClosing;
+    }
+    if ((rc = RdCommIfInfo(true)) != kOk)
+        return rc;
+    if (state_.firstConnection && model_.sysParams.prefKeyLk) {
+        if ((rc = cmd_.cmdWrKeyLock(true, 0xFFFF)) != kOk)
+            return rc;
+    }
+    if ((rc = RdSysSts(2, flags, presence)) != kOk || (flags & kFlagNotReady))
+        return rc;
+    if ((rc = GetLvlLedColorThr(model_.sysParams.lvlThrVariBM, model_.sysParams.LvlThr)) != kOk)
+        return rc;
+    if (state_.firstConnection) {
+        hooks_.enableCopyUnitPicture();
+        state_.firstConnection = false;
+    }
+    if (steps_.restoreBoxOrder)
+        steps_.restoreBoxOrder();
+    if ((rc = UpdateFPGAver_SeriFmtInfo()) != kOk)
+        return rc;
+    if (hooks_.firmwareUpdateWindowOpen())
+        hooks_.closeFirmwareUpdateWindow();
+    if ((rc = RdClkSts()) != kOk)
+        return rc;
+    if ((rc = RdAllChannelParameters()) != kOk)
+        return rc;
+    if ((rc = runStep(steps_.readRoutingAndGroups)) != kOk)
+        return rc;
+    if ((rc = runStep(steps_.readUnitNames)) != kOk)
+        return rc;
+    if ((rc = runStep(steps_.readOptical)) != kOk)
+        return rc;
+
+    hooks_.refreshRoutingList();
+    hooks_.refreshChannelList();
+    hooks_.refreshDeviceTree();
+    hooks_.refreshClockMasterChoice();
+    hooks_.refreshOpticalUnitNames();
+    hooks_.refreshTopologyUnitNames();
+    hooks_.refreshUnitPictures();
+    hooks_.refreshModuleAndBoxPages();
+    hooks_.refreshHaControlWindow();
+    if (state_.control() && runStep(steps_.checkGroupMembers) != kOk)
+        return -1;
+    hooks_.enableUpdateMenus();
+    logLine(texts_.text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+    return kOk;
+}
+
+// --- system status and unit configuration --------------------------------------------------------------
+
+int StatusReader::RdSysSts(int option, uint8_t& flags, uint16_t& presence)
+{
+    flags = 0;
+    presence = 0;
+    if (offLine())
+        return kOk;
+    const bool cursor = option >= 1 && option <= 3;
+    if (cursor)
+        ui_.SetWaitCursor(true);
+    SystemStatus st;
+    int rc = cmd_.cmdRdSystemStatus(state_.fV, false, st);
+    if (rc == kOk) {
+        flags = st.errorFlags();
+        presence = st.presence;
+        if (option == 1 || option == 4) {
+            model_.vxbs.Clear();
+            for (int id = 0; id < 16; ++id) {
+                if (st.present(id))
+                    model_.vxbs.Add(QString(), static_cast<uint8_t>(id));
+            }
+            model_.RebuildIdxOfUid();
+            const bool hadSelection = model_.seldUnit != kNone;
+            model_.InitSelectSet();
+            hooks_.unitListRebuilt(model_.vxbs.uNum(), model_.isMrx72System(), hadSelection);
+        } else if (option == 0 || option == 2) {
+            if (!st.hasKeyLock) {
+                rc = refuse(QStringLiteral("System status without key-lock bytes"), model_.sysParams.PcConnectedUnit);
+            } else {
+                uint16_t locked = 0;
+                for (VxbUnit& u : model_.vxbs.units) {
+                    u.lock = st.locked(u.id);
+                    if (u.lock)
+                        locked = static_cast<uint16_t>(locked | (1u << u.id));
+                }
+                if (option == 2 && locked != 0)
+                    rc = cmd_.cmdWrKeyLock(true, locked);
+            }
+        }
+    }
+    if (cursor)
+        ui_.SetWaitCursor(false);
+    return rc;
+}
+
+int StatusReader::RdExtraSts()
+{
+    if (offLine())
+        return kOk;
+    std::vector<uint8_t> ids;
+    for (const VxbUnit& u : model_.vxbs.units)
+        ids.push_back(u.id);
+    ExtraStatus ex;
+    const int rc = cmd_.cmdRdExtraStatus(ids, ex);
+    if (rc != kOk)
+        return rc;
+    model_.sysParams.PcConnectedUnit = ex.connectedUnit;
+    model_.sysParams.ClkMstrUnit = ex.clockMaster;
+    return kOk;
+}
+
+int StatusReader::readOneUnitConfig(VxbUnit& unit, bool first, bool connected, bool& mrxSeen)
+{
+    const uint8_t extra = first ? kConfigFirstUnit : kConfigOtherUnit;
+    UnitConfiguration cfg;
+    int rc = cmd_.cmdRdUnitConfiguration(unit.id, state_.fV, extra, cfg);
+    if (rc == kOk && connected && state_.fV == kProtocolVariant0) {
+        // The connected unit tells which variant the system speaks; asked in another one, it is read once
+        // more in the right one (and only once, whatever the second answer says).
+        VariantChoice choice;
+        if (chooseProtocolVariant(bytesOf(cmd_.response()), state_.fV, choice) == kOk && choice.reread) {
+            state_.fV = static_cast<uint8_t>(choice.variant);
+            rc = cmd_.cmdRdUnitConfiguration(unit.id, state_.fV, extra, cfg);
+        }
+    }
+    if (rc == kBadSlotCount) {
+        const ResponseView r(bytesOf(cmd_.response()));
+        refuse(QStringLiteral("Unit reports %1 slots").arg(r.at(3)), unit.id);
+        return rc;
+    }
+    if (rc != kOk)
+        return rc;
+
+    unit.type = cfg.isVxb64() ? QStringLiteral("VXB-64") : QStringLiteral("VXB-16");
+    unit.name = unit.type;
+    unit.nameT = unit.type;
+    if (cfg.hasMrx72) {
+        model_.mrx.SverMaj = cfg.mrx72.major;
+        model_.mrx.SverMid = cfg.mrx72.middle;
+        model_.mrx.SverMin = cfg.mrx72.minor;
+        model_.mrx.SverDer = cfg.mrx72.derivative;
+        mrxSeen = true;
+    }
+    unit.SetNos(cfg.slots);
+    for (int s = 0; s < cfg.slots; ++s)
+        unit.InitUnitConfig(s, cfg.modules[size_t(s)].type, cfg.modules[size_t(s)].chnum);
+    unit.sver_maj = cfg.firmware.major;
+    unit.sver_mid = cfg.firmware.middle;
+    unit.sver_min = cfg.firmware.minor;
+    unit.sver_der = cfg.firmware.derivative;
+    return kOk;
+}
+
+int StatusReader::RdUnitConfig()
+{
+    if (offLine())
+        return kOk;
+    auto& units = model_.vxbs.units;
+    std::vector<size_t> order;
+    const uint8_t connectedIdx = model_.IdxOfUid[model_.sysParams.PcConnectedUnit & 0x0F];
+    const bool known = model_.sysParams.PcConnectedUnit < 16 && connectedIdx < units.size();
+    if (known)
+        order.push_back(connectedIdx);
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (!known || i != connectedIdx)
+            order.push_back(i);
+    }
+
+    // Any unit carrying an MRX-72 makes the whole system an MRX-72 system, whatever order the units are read in.
+    model_.mrx = Mrx72Ver{};
+    bool mrxSeen = false;
+    QStringList noted;
+    int rc = kOk;
+    for (size_t n = 0; n < order.size(); ++n) {
+        VxbUnit& u = units[order[n]];
+        rc = readOneUnitConfig(u, order[n] == 0, known && n == 0, mrxSeen);
+        if (rc != kOk)
+            return rc;
+        if (u.sver_maj == 3 && u.sver_mid == 0)
+            noted << QString::number(u.id + 1);
+    }
+    if (!noted.isEmpty()) {
+        const QString msg = texts_.text(MsgTable::WarMsgs, 23) + QStringLiteral("\r\r") +
+                            QStringLiteral("[ Unit Id: ") + noted.join(QStringLiteral(", ")) + QStringLiteral(" ]");
+        ui_.ShowWarningDialog(msg, DialogButtons::Ok, DialogIcon::Warning, true);
+        return kConsoleClosing;
+    }
+    return rc;
+}
+
+// --- clock, settings, thresholds --------------------------------------------------------------------------
+
+int StatusReader::RdClkSts()
+{
+    if (offLine())
+        return kOk;
+    SystemInfo& sys = model_.sysParams;
+    if (sys.ClkMstrUnit == kNone) {
+        sys.ClkSrc = 4;
+        sys.Fs = 2;
+    } else {
+        ClockStatus cs;
+        const int rc = cmd_.cmdRdMasterClk(sys.ClkMstrUnit, FirmwareVersion(255, sys.PcConnectedUnit), cs);
+        if (rc != kOk)
+            return rc;
+        sys.Fs = cs.fs;
+        sys.ClkSrc = cs.source;
+    }
+    hooks_.samplingRateChanged(sys.Fs, sys.Fs != 0 ? 64 : 128);
+    return kOk;
+}
+
+int StatusReader::ReadSerialSetting()
+{
+    for (VxbUnit& u : model_.vxbs.units) {
+        if (offLine()) {
+            u.serial = 0;
+            continue;
+        }
+        uint8_t v = 0;
+        const int rc = cmd_.cmdRdSerialSetting(u.id, v);
+        if (rc != kOk)
+            return rc;
+        u.serial = v;
+    }
+    return kOk;
+}
+
+int StatusReader::ReadE2MaskSetting()
+{
+    for (VxbUnit& u : model_.vxbs.units) {
+        if (offLine()) {
+            u.e2mask = 0;
+            continue;
+        }
+        uint8_t v = 0;
+        const int rc = cmd_.cmdRdE2Mask(u.id, v);
+        if (rc != kOk)
+            return rc;
+        u.e2mask = v;
+    }
+    return kOk;
+}
+
+int StatusReader::GetLvlLedColorThr(uint8_t& varianceBits, std::array<int32_t, 3>& thresholds)
+{
+    if (offLine())
+        return kOk;
+    thresholds.fill(65535);
+    if (FirmwareVersion(255, model_.sysParams.PcConnectedUnit) < kFwLevelThresholds) {
+        varianceBits = 7;
+        return kOk;
+    }
+    varianceBits = 0;
+    bool first = true;
+    for (const VxbUnit& u : model_.vxbs.units) {
+        if (u.firmwareNumber() < kFwLevelThresholds) {
+            varianceBits = 7;
+            continue;
+        }
+        int slot = -1;
+        for (int s = 0; s < u.nos && slot < 0; ++s) {
+            const Module* m = u.VxbMod(s);
+            if (m && ((m->ioType() >= 1 && m->ioType() <= 3) || m->type == mod::CommIf))
+                slot = s;
+        }
+        if (slot < 0)
+            continue;
+        RegisterRead reg;
+        const int rc = cmd_.cmdReadModRegs(u.id, static_cast<uint8_t>(slot), kRegLevelThresholds, 6, reg);
+        if (rc != kOk)
+            return rc;
+        for (size_t i = 0; i < 3; ++i) {
+            const int32_t t = reg.le16(2 * i);
+            if (first)
+                thresholds[i] = t;
+            else if (t != thresholds[i])
+                varianceBits = static_cast<uint8_t>(varianceBits | (1u << i));
+        }
+        first = false;
+    }
+    return kOk;
+}
+
+int32_t StatusReader::FirmwareVersion(int listIdx, int id) const
+{
+    return model_.FirmwareVersion(listIdx, id);
+}
+
+QString StatusReader::VerFpgaStr(uint8_t ver)
+{
+    if (ver == 16)
+        return QStringLiteral("-");
+    if (ver >= 17 && ver <= 30)
+        return QString(QChar('A' + (ver - 17)));
+    return QStringLiteral("?");
+}
+
+QStringList StatusReader::serialFormatChoices(uint8_t fver)
+{
+    QStringList c{QStringLiteral("RS422"), QStringLiteral("ARCNET (2.5M)"), QStringLiteral("ARCNET (5M)"),
+                  QStringLiteral("ARCNET (10M)"), QStringLiteral("SBUS")};
+    if (fver >= 21)
+        c << QStringLiteral("Bypass");
+    c << QStringLiteral("unknown");
+    return c;
+}
+
+} // namespace cvm

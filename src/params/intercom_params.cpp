@@ -1,0 +1,380 @@
+#include "params/intercom_params.h"
+
+#include "base/message_tables.h"
+#include "link/commands.h"
+#include "model/system_model.h"
+#include "model/type_text.h"
+#include "monitor/console_state.h"
+#include "params/param_hooks.h"
+#include "params/param_keys.h"
+#include "params/param_reader.h"
+
+namespace cvm {
+
+using namespace params;
+using namespace status;
+
+namespace {
+
+bool bitOf(uint8_t v, int bit)
+{
+    return bit >= 0 && bit < 8 && ((v >> bit) & 1u);
+}
+uint8_t withBit(uint8_t v, int bit, bool on)
+{
+    return static_cast<uint8_t>(on ? (v | (1u << bit)) : (v & ~(1u << bit)));
+}
+QString unitSlotParts(int unitId, int slot)
+{
+    return InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
+           InSqar(QStringLiteral("Slot: ") + slotLetter(slot));
+}
+
+} // namespace
+
+bool IntercomParams::offLine() const
+{
+    return p_.state.offLine();
+}
+
+int IntercomParams::readBack(const ModuleRef& r)
+{
+    return p_.reader.UpdateChParams(r.listIdx, r.slot, ReadOccasion::FullRead);
+}
+
+int IntercomParams::readBackBox(const BoxRef& r)
+{
+    return p_.reader.UpdateBoxChParams(r.listIdx, r.boxIdx, ReadOccasion::FullRead);
+}
+
+int IntercomParams::reversePowTrm(int unitId, int slot, int ch, bool power, bool& on)
+{
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || (r->module->type != mod::IntcmSngl && r->module->type != mod::Intcm2W) || ch < 0 || ch >= 8 ||
+        ch >= r->module->chnum)
+        return kRefused;
+    Module& m = *r->module;
+    uint8_t& cur = power ? m.ptm_emp_pow_bxt : m.pad_src_trm_nob;
+    uint8_t& pend = power ? m.ptm_emp_pow_bxtT : m.pad_src_trm_nobT;
+    on = !bitOf(cur, ch);
+    if (offLine()) {
+        pend = withBit(pend, ch, on);
+    } else {
+        // Bits 0-1 select what changes, bit 4 carries the power state, bit 5 the termination state.
+        const uint8_t packed = power ? uint8_t(on ? 0x11 : 0x01) : uint8_t(on ? 0x22 : 0x02);
+        const int rc = p_.cmd.cmdSet2wParams(uint8_t(unitId), uint8_t(slot), uint8_t(ch), packed);
+        if (rc != kOk)
+            return rc;
+    }
+    changed_ = true;
+    logLine(
+        p_.ui,
+        paramChangedLine(p_.texts,
+                         StrUidSltCh(p_.texts, unitId, slot, ch, 0) +
+                             InSqar((power ? QStringLiteral("Power: ") : QStringLiteral("Termination: ")) + onOff(on))),
+        kWhiteSmoke);
+    const int rc = readBack(*r);
+    if (rc == kOk)
+        p_.hooks.moduleParamsShown(r->listIdx, slot, power ? kSelPhantom : kSelPad, 1u << ch);
+    return rc;
+}
+
+int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int code)
+{
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || !r->module->isIntercom() || index < 0 || index >= static_cast<int>(r->module->intcmGainT.size()) ||
+        index >= static_cast<int>(r->module->intcmGain.size()))
+        return kRefused;
+    Module& m = *r->module;
+    m.intcmGainT[size_t(index)] = static_cast<uint8_t>(clampByte(code));
+    p_.hooks.pendingChanged(r->listIdx, slot, index, m.intcmGainT[size_t(index)] != m.intcmGain[size_t(index)]);
+    return kOk;
+}
+
+int IntercomParams::frm3ChangingModCpGain(int unitId, int slot, int n, int code)
+{
+    if (n < 0 || n > 15)
+        return kRefused;
+    return ChangingModIntcmGain(unitId, slot, cpControlIndex(n), code);
+}
+
+int IntercomParams::frm3Chg1dBModCpGain(int unitId, int slot, int idx)
+{
+    const int n = idx / 2;
+    if (idx < 0 || n > 15)
+        return kRefused;
+    const int gi = cpControlIndex(n);
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || !r->module->isIntercom() || gi >= static_cast<int>(r->module->intcmGainT.size()))
+        return kRefused;
+    uint8_t& pend = r->module->intcmGainT[size_t(gi)];
+    pend = static_cast<uint8_t>(stepCode(pend, idx % 2 == 0, 0, kIntcmCpMax));
+    return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
+}
+
+int IntercomParams::Chg1dBModInGain(int unitId, int slot, int idx)
+{
+    const int c = idx / 2;
+    if (idx < 0 || c > 1)
+        return kRefused;
+    const int gi = c * 9;
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || !r->module->isIntercom() || gi >= static_cast<int>(r->module->intcmGainT.size()))
+        return kRefused;
+    uint8_t& pend = r->module->intcmGainT[size_t(gi)];
+    pend = static_cast<uint8_t>(stepCode(pend, idx % 2 == 0, 0, kIntcmInMax));
+    return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
+}
+
+int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32_t mskbm)
+{
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || !r->module->isIntercom())
+        return kRefused;
+    Module& m = *r->module;
+    const int n = static_cast<int>(std::min(m.intcmGain.size(), m.intcmGainT.size()));
+    bool sent = false;
+    for (int i = 0; i < n && i < Module::kIntercomEntries; ++i) {
+        if ((mskbm >> i) & 1u)
+            continue;
+        uint8_t& pend = m.intcmGainT[size_t(i)];
+        uint8_t& cur = m.intcmGain[size_t(i)];
+        if (pend == cur)
+            continue;
+        const bool input = i % 9 == 0;
+        const int limit = input ? kIntcmInMax : kIntcmCpMax;
+        if (pend > limit) {
+            pend = cur;
+            p_.hooks.gainReset(r->listIdx, slot, i);
+            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
+            continue;
+        }
+        if (offLine()) {
+            // Never the link off-line, whatever the caller asked: the model is the system.
+            (void)aply;
+            cur = pend;
+        } else {
+            const int rc = p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(slot), uint8_t(i), pend);
+            if (rc != kOk)
+                return rc;
+            // The unit took it; single and 2-wire modules do not report their input gains back.
+            cur = pend;
+        }
+        changed_ = true;
+        sent = true;
+        const int c = i / 9;
+        const QString chPart =
+            input ? QStringLiteral("Ch: %1-in").arg(c + 1) : QStringLiteral("Ch: %1-o%2").arg(c + 1).arg(i % 9);
+        logLine(p_.ui,
+                paramChangedLine(p_.texts,
+                                 unitSlotParts(unitId, slot) + InSqar(chPart) +
+                                     InSqar(QStringLiteral("C.P. Gain: ") + QString::number(int(pend) - limit + 12))),
+                kWhiteSmoke);
+    }
+    if (!sent)
+        return kOk;
+    const int rc = readBack(*r);
+    if (rc == kOk) {
+        p_.hooks.moduleParamsShown(r->listIdx, slot, kSelGain, ~mskbm & 0x3FFFFu);
+        p_.hooks.redrawParamOverlay(r->listIdx);
+    }
+    return rc;
+}
+
+int IntercomParams::boxCpGainCount(const CcsBox& box)
+{
+    if (box.type != box::Commentary && box.type != box::Remote)
+        return 0;
+    return std::min((box.chnum >> 4) * 8, CcsBox::kIntercomGains);
+}
+
+int IntercomParams::frm3ChangingBoxCpGain(int unitId, int boxIdx, int i, int code)
+{
+    auto r = boxAt(p_.model, unitId, boxIdx);
+    if (!r || i < 0 || i >= boxCpGainCount(*r->box))
+        return kRefused;
+    CcsBox& b = *r->box;
+    b.intcmGainT[size_t(i)] = static_cast<uint8_t>(clampByte(code));
+    p_.hooks.pendingChanged(r->listIdx, 20 + b.id, i, b.intcmGainT[size_t(i)] != b.intcmGain[size_t(i)]);
+    return kOk;
+}
+
+int IntercomParams::frm3Chg1dBBoxCpGain(int unitId, int boxIdx, int idx)
+{
+    auto r = boxAt(p_.model, unitId, boxIdx);
+    const int i = idx / 2;
+    if (!r || idx < 0 || i >= boxCpGainCount(*r->box))
+        return kRefused;
+    uint8_t& pend = r->box->intcmGainT[size_t(i)];
+    pend = static_cast<uint8_t>(stepCode(pend, idx % 2 == 0, 0, kIntcmCpMax));
+    std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    mask[size_t(i / 16)] = static_cast<uint16_t>(~(1u << (i % 16)));
+    return ApplyIntcmGainChgBox(unitId, boxIdx, true, mask);
+}
+
+int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, const std::array<uint16_t, 4>& mskbm)
+{
+    auto r = boxAt(p_.model, unitId, boxIdx);
+    if (!r)
+        return kRefused;
+    CcsBox& b = *r->box;
+    const int n = boxCpGainCount(b);
+    bool sent = false;
+    bool refused = false;
+    for (int i = 0; i < n; ++i) {
+        if ((mskbm[size_t(i / 16)] >> (i % 16)) & 1u)
+            continue;
+        uint8_t& pend = b.intcmGainT[size_t(i)];
+        uint8_t& cur = b.intcmGain[size_t(i)];
+        if (pend == cur)
+            continue;
+        if (pend > kIntcmCpMax) {
+            pend = cur;
+            refused = true;
+            p_.hooks.gainReset(r->listIdx, 20 + b.id, i);
+            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
+            continue;
+        }
+        if (offLine()) {
+            (void)aply;
+            cur = pend;
+        } else {
+            // Two intercom channels share one virtual slot, laid out like a module's two ports.
+            const int v = i / 8 + 2;
+            const uint8_t vs = b.vslt[size_t(v)];
+            if (vs == kNone || vs >= kUnitVirtualSlots)
+                return kRefused;
+            const int j = i % 16;
+            const int rc =
+                p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(vs + 12), uint8_t((j % 8) + (j / 8) * 9 + 1), pend);
+            if (rc != kOk)
+                return rc;
+            cur = pend;
+        }
+        changed_ = true;
+        sent = true;
+        logLine(p_.ui,
+                paramChangedLine(p_.texts, InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
+                                               InSqar(QStringLiteral("Box: ") + BoxIdStr(b.id)) +
+                                               InSqar(QStringLiteral("Ch: %1-o%2").arg(i / 8 + 1).arg(i % 8 + 1)) +
+                                               InSqar(QStringLiteral("C.P. Gain: ") + QString::number(int(pend) - 48))),
+                kWhiteSmoke);
+    }
+    if (!sent && !refused)
+        return kOk;
+    const int rc = readBackBox(*r);
+    if (rc == kOk)
+        p_.hooks.boxParamsShown(r->listIdx, boxIdx, kSelGain, 0xFFFFFFFFu);
+    return rc;
+}
+
+int IntercomParams::ExecuteChgSrcMod(int unitId, int slot, int pch)
+{
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r)
+        return kRefused;
+    Module& m = *r->module;
+    const int pairs = m.type == mod::Aes3In ? m.chnum / 2 : m.type == mod::Aes3Bid ? m.chnum / 4 : 0;
+    if (pch < 0 || pch >= pairs || pch >= 8)
+        return kRefused;
+    const bool on = !bitOf(m.pad_src_trm_nob, pch);
+    if (offLine()) {
+        m.pad_src_trm_nobT = withBit(m.pad_src_trm_nobT, pch, on);
+    } else {
+        const int rc = p_.cmd.cmdSetSrc(uint8_t(unitId), uint8_t(slot), uint8_t(pch), on);
+        if (rc != kOk)
+            return rc;
+    }
+    changed_ = true;
+    logLine(p_.ui,
+            paramChangedLine(p_.texts, unitSlotParts(unitId, slot) +
+                                           InSqar(QStringLiteral("Ch: %1-%2").arg(2 * pch + 1).arg(2 * pch + 2)) +
+                                           InSqar(QStringLiteral("SRC: ") + onOff(on))),
+            kWhiteSmoke);
+    return UpdateSrcAfter(*r, pch);
+}
+
+int IntercomParams::UpdateSrcAfter(const ModuleRef& r, int pch)
+{
+    const int rc = readBack(r);
+    if (rc == kOk)
+        p_.hooks.moduleParamsShown(r.listIdx, r.slot, kSelPad, 1u << pch);
+    return rc;
+}
+
+int IntercomParams::ExecuteChgMADI_Params(int unitId, int slot, int paramId)
+{
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || r->module->type != mod::Madi)
+        return kRefused;
+    Module& m = *r->module;
+    uint8_t* cur = nullptr;
+    uint8_t* pend = nullptr;
+    uint8_t wireBit = 0;
+    QString label;
+    switch (paramId) {
+    case kMadiSrc:
+        cur = &m.pad_src_trm_nob, pend = &m.pad_src_trm_nobT, wireBit = 2, label = QStringLiteral("SRC");
+        break;
+    case kMadiLegacy:
+        cur = &m.ptm_emp_pow_bxt, pend = &m.ptm_emp_pow_bxtT, wireBit = 1, label = QStringLiteral("LEGACY");
+        break;
+    case kMadiOptical:
+        cur = &m.lmt_err_typ_rmt, pend = &m.lmt_err_typT, wireBit = 4, label = QStringLiteral("OPTICAL");
+        break;
+    default:
+        return kOk; // no such switch: nothing to do
+    }
+    const bool on = !bitOf(*cur, 0);
+    if (offLine()) {
+        *pend = withBit(*pend, 0, on);
+    } else {
+        const int rc = p_.cmd.cmdMadiParamCont(uint8_t(unitId), uint8_t(slot), wireBit, on);
+        if (rc != kOk)
+            return rc;
+    }
+    changed_ = true;
+    logLine(p_.ui,
+            paramChangedLine(p_.texts, unitSlotParts(unitId, slot) + InSqar(label + QStringLiteral(": ") + onOff(on))),
+            kWhiteSmoke);
+    const int rc = readBack(*r);
+    if (rc == kOk)
+        p_.hooks.moduleParamsShown(r->listIdx, slot, paramId, 0);
+    return rc;
+}
+
+int IntercomParams::ReverseGpi(int unitId, int slot, int ch, bool& out)
+{
+    auto r = moduleAt(p_.model, unitId, slot);
+    if (!r || r->module->type != mod::Gpi)
+        return kRefused;
+    Module& m = *r->module;
+    if (ch < 0 || ch >= static_cast<int>(m.grp_exslt_dir.size()) || ch >= static_cast<int>(m.grp_exslt_dirT.size()))
+        return kRefused;
+    out = m.grp_exslt_dir[size_t(ch)] != 0;
+    if (ch < static_cast<int>(m.rtno.size()) && m.rtno[size_t(ch)] != 0) {
+        // A contact with a GPI number keeps its direction; the configuration has not changed.
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 19), kWhiteSmoke);
+        return kOk;
+    }
+    out = !out;
+    if (offLine()) {
+        m.grp_exslt_dirT[size_t(ch)] = out ? 1 : 0;
+    } else {
+        const int rc = p_.cmd.cmdGpiParamCont(uint8_t(unitId), uint8_t(slot), kNone, uint8_t(ch), 1, out);
+        if (rc != kOk)
+            return rc;
+    }
+    changed_ = true;
+    logLine(p_.ui,
+            paramChangedLine(p_.texts, StrUidSltCh(p_.texts, unitId, slot, ch, 0) +
+                                           InSqar(QStringLiteral("Direction: ") +
+                                                  (out ? QStringLiteral("Out") : QStringLiteral("In")))),
+            kWhiteSmoke);
+    const int rc = readBack(*r);
+    if (rc == kOk)
+        p_.hooks.moduleParamsShown(r->listIdx, slot, kSelLimiter, 1u << (ch % 32));
+    return rc;
+}
+
+} // namespace cvm

@@ -1,0 +1,81 @@
+#pragma once
+// The console's parts every parameter engine works with, and the small helpers they share: unit and
+// module look-ups that check every index, the log-line forms and the routing-source look-up.
+
+#include "model/routing_lists.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace cvm {
+
+class Clock;
+class Commands;
+class MessageTables;
+class ParamHooks;
+class ParamReader;
+class SystemModel;
+class UiPort;
+class VxbUnit;
+struct CcsBox;
+struct ConsoleState;
+struct Module;
+
+struct ParamParts {
+    SystemModel& model;
+    ConsoleState& state;
+    Commands& cmd;
+    UiPort& ui;
+    const MessageTables& texts;
+    ParamReader& reader;
+    ParamHooks& hooks;
+    Clock& clock;
+};
+
+namespace params {
+
+// A resolved channel: the unit (by list position) and the module or box holding it.
+struct ModuleRef {
+    VxbUnit* unit = nullptr;
+    int listIdx = -1;
+    int slot = -1;
+    Module* module = nullptr;
+};
+struct BoxRef {
+    VxbUnit* unit = nullptr;
+    int listIdx = -1;
+    int boxIdx = -1;
+    CcsBox* box = nullptr;
+};
+
+std::optional<ModuleRef> moduleAt(SystemModel& model, int unitId, int slot);
+std::optional<BoxRef> boxAt(SystemModel& model, int unitId, int boxIdx);
+int listIdxOf(const SystemModel& model, int unitId);
+
+// Mic inputs of a box (audio boxes: the low nibble of chnum, never more than the box holds; commentary
+// and remote boxes: one).
+int boxMicInputs(const CcsBox& box);
+// The link address of box channel `ch`: false when the box has no virtual address for it.
+bool boxLinkAddress(const CcsBox& box, int ch, uint8_t& slot, uint8_t& vch);
+
+// The source of an output channel (`ch` a module channel; for MADI the output number 0..), through its
+// routing number; nullopt without routing number or source.
+std::optional<ChAddr> sourceOfOutput(const SystemModel& model, const VxbUnit& unit, int slot, int ch);
+// Routing index of MADI output number `out` in the module's rtno table.
+inline constexpr int kMadiOutputRtIndex = 64;
+
+QString slotLetter(int slot);
+QString onOff(bool on);
+// "<CurrStsStrs[43]>: " + parts.
+QString paramChangedLine(const MessageTables& texts, const QString& parts);
+// Line mode of the status log: a complete time-stamped line.
+inline constexpr int kFullLogLine = 0x11;
+void logLine(UiPort& ui, const QString& text, const QString& colour);
+
+inline const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
+inline const QString kYellow = QStringLiteral("Yellow");
+inline const QString kOrangeRed = QStringLiteral("OrangeRed");
+
+} // namespace params
+} // namespace cvm

@@ -1,0 +1,162 @@
+// cvmctl as a user runs it: against the in-process demo system and against cvm-sim on a pseudo-terminal.
+
+#include "sim/topology.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
+const QString kSim = QStringLiteral(CVM_BINARY_DIR "/cvm-sim");
+
+// Module words of the configuration file, by type code, written out here so that the test does not
+// lean on the console's own table.
+QString moduleWord(int type)
+{
+    switch (type) {
+    case 1: return "MIC IN";
+    case 2: return "LINE IN";
+    case 3: return "LINE OUT";
+    case 4: return "AES3 IN";
+    case 5: return "AES3 OUT";
+    case 6: return "INTCM 2W";
+    case 7: return "AES3 I/O";
+    case 12: return "INTCM 2Wd";
+    case 13: return "INTCM 4W";
+    case 22: return "COMM.";
+    case 23: return "MADI";
+    case 24: return "GPI";
+    default: return "?";
+    }
+}
+
+struct ProcessRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProcessRun runCvmctl(const QStringList& args, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(kCvmctl, args);
+    ProcessRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "timed out";
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The printed system equals the topology: units, slot by slot, boxes, clock.
+void expectMatches(const QJsonObject& printed, const sim::SimTopology& topo)
+{
+    const QJsonArray units = printed["units"].toArray();
+    ASSERT_EQ(units.size(), qsizetype(topo.units.size()));
+    std::vector<const sim::SimUnit*> byId;
+    for (const auto& u : topo.units)
+        byId.push_back(&u);
+    std::sort(byId.begin(), byId.end(), [](auto a, auto b) { return a->id < b->id; });
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const QJsonObject u = units[i].toObject();
+        const sim::SimUnit& t = *byId[size_t(i)];
+        SCOPED_TRACE(QString("unit %1").arg(t.id + 1).toStdString());
+        EXPECT_EQ(u["unit"].toInt(), t.id + 1);
+        EXPECT_EQ(u["firmware"].toString().section('.', 0, 2),
+                  QString("%1.%2.%3").arg(t.firmware.major).arg(t.firmware.middle).arg(t.firmware.minor));
+        QStringList expectSlots, gotSlots;
+        for (size_t s = 0; s < t.slots.size(); ++s)
+            if (t.slots[s].type != 0)
+                expectSlots << QString("%1 %2 %3")
+                                   .arg(QChar('A' + int(s)))
+                                   .arg(moduleWord(t.slots[s].type))
+                                   .arg(t.slots[s].type == 22 ? 4 : t.slots[s].channels);
+        for (const QJsonValue& m : u["modules"].toArray())
+            gotSlots << QString("%1 %2 %3")
+                            .arg(m["slot"].toString(), m["type"].toString())
+                            .arg(m["channels"].toInt());
+        EXPECT_EQ(gotSlots, expectSlots);
+        EXPECT_EQ(u["boxes"].toArray().size(), qsizetype(t.boxes.size()));
+    }
+    const QJsonObject clock = printed["clock"].toObject();
+    EXPECT_EQ(clock["master"].toInt(), topo.system.clockMaster + 1);
+    EXPECT_EQ(clock["rate"].toString(), topo.system.fs == 0 ? "48 kHz" : "96 kHz");
+}
+
+TEST(CvmctlStatus, DemoSystemIsPrintedAsItsTopology)
+{
+    const ProcessRun r = runCvmctl({"--demo", "status", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &pe);
+    ASSERT_EQ(pe.error, QJsonParseError::NoError) << r.out.toStdString();
+    expectMatches(doc.object(), sim::demoTopology());
+}
+
+TEST(CvmctlStatus, SixteenUnitsOverAPseudoTerminal)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString topoFile = QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/full16.json");
+    QString why;
+    const auto topo = sim::loadTopologyJson(topoFile, &why);
+    ASSERT_TRUE(topo) << why.toStdString();
+    const QString link = dir.filePath("corvane");
+    QProcess simProc;
+    simProc.start(kSim, {"--topology", topoFile, "--link", link});
+    ASSERT_TRUE(simProc.waitForStarted());
+    QByteArray banner;
+    for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
+        simProc.waitForReadyRead(100);
+        banner += simProc.readAllStandardOutput();
+    }
+    ASSERT_TRUE(banner.contains("ready")) << banner.toStdString();
+
+    const ProcessRun r = runCvmctl({"--port", link, "status", "--json"}, 120000);
+    simProc.terminate();
+    simProc.waitForFinished(5000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    expectMatches(QJsonDocument::fromJson(r.out).object(), *topo);
+}
+
+TEST(CvmctlStatus, UsageErrorsExitWithTwo)
+{
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"bogus"}, "unknown command"},
+        {{"--mode", "loud", "status"}, "--mode"},
+        {{"--demo", "--port", "/dev/null", "status"}, "exclude"},
+        {{"--demo", "status", "--frobnicate"}, "unexpected argument"},
+        {{"--demo", "monitor", "--seconds", "x"}, "--seconds"},
+        {{}, "Usage"},
+    };
+    for (const Case& c : cases) {
+        const ProcessRun r = runCvmctl(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+}
+
+TEST(CvmctlStatus, NoSystemBehindThePortIsAFailureWithAMessage)
+{
+    QTemporaryDir dir;
+    const ProcessRun r = runCvmctl({"--port", dir.filePath("nothing-here"), "--timeout", "2", "status"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("no system could be read")) << r.err.toStdString();
+}
+
+} // namespace
