@@ -1,5 +1,7 @@
 #include "sim/demo_link.h"
 
+#include "sim/topology_from_config.h"
+
 namespace sim {
 
 bool DemoLink::start(const QString& topologyFile, QString* error)
@@ -9,7 +11,9 @@ bool DemoLink::start(const QString& topologyFile, QString* error)
         topology = demoTopology();
     } else {
         QString why;
-        auto loaded = loadTopologyJson(topologyFile, &why);
+        auto loaded = topologyFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+                          ? loadTopologyConfig(topologyFile, &why)
+                          : loadTopologyJson(topologyFile, &why);
         if (!loaded) {
             if (error)
                 *error = why;

@@ -4,6 +4,7 @@
 #include "sim/sim_options.h"
 #include "sim/sim_system.h"
 #include "sim/topology.h"
+#include "sim/topology_from_config.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -52,7 +53,10 @@ int main(int argc, char** argv)
         topology = sim::demoTopology();
     } else {
         QString error;
-        auto loaded = sim::loadTopologyJson(o.topologyPath, &error);
+        // A saved configuration file (.csv) serves as well as a JSON topology.
+        auto loaded = o.topologyPath.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+                          ? sim::loadTopologyConfig(o.topologyPath, &error)
+                          : sim::loadTopologyJson(o.topologyPath, &error);
         if (!loaded) {
             printLine(stderr, QStringLiteral("cvm-sim: ") + error);
             return 1;

@@ -147,6 +147,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     ctx.mrxMajor = [this] { return model_.mrx.SverMaj; };
     ctx.pollingState = [this] { return pollingState_.load(std::memory_order_relaxed); };
     ctx.portConnected = [this] { return ports_ && ports_->COM_ConnectSts(); };
+    ctx.firmwareText = [this](const QString& text) { firmwareInbox_.post(text); };
     engine_ = std::make_unique<LinkEngine>(*port_, *ui_, clock(), texts_, ctx);
     commands_ = std::make_unique<Commands>(*engine_);
 

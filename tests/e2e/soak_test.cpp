@@ -35,8 +35,8 @@ TEST(Soak, FaultyWireAndPulledCableAlwaysReturnToSteadyPolling)
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath("corvane");
     QProcess simProc;
-    simProc.start(kSim, {"--demo", "--link", link, "--faults", "drop=0.02,badsum=0.02,echo=0.01,seed=3",
-                         "--pull-cable-after", "50", "--reconnect-after", "56"});
+    simProc.start(kSim, {"--demo", "--link", link, "--faults", "drop=0.002,badsum=0.02,echo=0.01,seed=3",
+                         "--pull-cable-after", "40", "--reconnect-after", "46"});
     ASSERT_TRUE(simProc.waitForStarted());
     ASSERT_TRUE(waitForBanner(simProc, "ready", 5000));
 
@@ -56,8 +56,10 @@ TEST(Soak, FaultyWireAndPulledCableAlwaysReturnToSteadyPolling)
     qint64 steadySince = -1;
     int steadySpells = 0; // times the console (re)entered steady polling
     bool lostAfterSteady = false;
-    // Every dropped answer ends the read under way (a time-out is not retried), so reaching steady polling
-    // takes a while on this wire; the run ends once the console is back after the reconnect.
+    // A dropped answer is a time-out, which is not retried: it ends the read under way and the whole system
+    // is read again. With a read of a few hundred exchanges the drop rate must stay well below 1 % for a
+    // read to get through at all, while bad checksums and echoes are retried inside the exchange. The run
+    // ends once the console is back after the reconnect.
     while (total.elapsed() < 150000 && !(lostAfterSteady && console.steady())) {
         QElapsedTimer tick;
         tick.start();

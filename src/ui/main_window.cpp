@@ -1,0 +1,620 @@
+#include "ui/main_window.h"
+
+#include "app/console.h"
+#include "base/culture_choice.h"
+#include "base/message_loader.h"
+#include "link/commands.h"
+#include "link/port_manager.h"
+#include "model/const_data.h"
+#include "monitor/error_reporter.h"
+#include "monitor/log_files.h"
+#include "monitor/meters.h"
+#include "monitor/meters_display.h"
+#include "monitor/mode_switch.h"
+#include "monitor/polling_cycle.h"
+#include "offline/offline_editor.h"
+#include "sim/demo_link.h"
+#include "ui/add_dialog.h"
+#include "ui/device_tree.h"
+#include "ui/level_meter.h"
+#include "ui/log_export.h"
+#include "ui/pictures.h"
+#include "ui/preferences_window.h"
+#include "ui/selection_view.h"
+#include "ui/status_window.h"
+#include "ui/ui_texts.h"
+#include "ui/warning_box.h"
+#include "ui/window_hooks.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace cvm::ui {
+
+namespace {
+
+const QPoint kDefaultPos(25, 6);
+const QSize kDefaultSize(973, 730);
+constexpr int kMinTreeWidth = 56;
+
+std::vector<QRect> screenRects()
+{
+    std::vector<QRect> out;
+    for (const QScreen* s : QGuiApplication::screens())
+        out.push_back(s->availableGeometry());
+    return out;
+}
+
+QRect primaryRect()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return QRect(0, 0, 1920, 1080);
+}
+
+} // namespace
+
+MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), opt_(std::move(options)), hooks_(std::make_unique<WindowHooks>())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kAppName);
+    setWindowIcon(QIcon(Pictures::appIcon(64)));
+    ui_.setParentWindow(this);
+    if (opt_.messageBoxRunner)
+        ui_.setMessageBoxRunner(opt_.messageBoxRunner);
+    startUp();
+}
+
+MainWindow::~MainWindow()
+{
+    timer1_.stop();
+    hooks_->attach(nullptr);
+    ui_.setReporter(nullptr);
+    ui_.setStatusWindow(nullptr);
+    ui_.setLogForward({});
+    console_.reset();
+    if (demo_)
+        demo_->stop();
+}
+
+std::unique_ptr<QSettings> MainWindow::openSettings() const
+{
+    if (!opt_.settingsFile.isEmpty())
+        return std::make_unique<QSettings>(opt_.settingsFile, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Belmara"), QStringLiteral("CvmV2"));
+}
+
+void MainWindow::startUp()
+{
+    settings_ = SettingsStore::LoadRegistryKeys(*openSettings());
+
+    ConsoleConfig cfg;
+    if (opt_.demo) {
+        demo_ = std::make_unique<sim::DemoLink>();
+        QString why;
+        if (demo_->start(opt_.topology, &why)) {
+            cfg.port = &demo_->port();
+            cfg.fixedPorts = {QString::fromLatin1(sim::DemoLink::kPortName)};
+            cfg.systemPorts = false;
+        } else {
+            demo_.reset();
+            ui_.showWarning(why, WarningButtons::Ok, 1, false);
+        }
+    } else if (!opt_.port.isEmpty()) {
+        cfg.extraPorts = {opt_.port};
+    }
+    cfg.iniMode = uint8_t(opt_.file.isEmpty() ? settings_.mode : 0);
+    cfg.culture = settings_.culture;
+    cfg.resourceFolder = opt_.resourceFolder;
+    cfg.logFolder = opt_.logFolder;
+    cfg.keyLockPreference = settings_.keyLock;
+    cfg.statusHooks = hooks_.get();
+    cfg.meterHooks = hooks_.get();
+    cfg.modeHooks = hooks_.get();
+    console_ = std::make_unique<Console>(ui_, cfg);
+    ui_.setState(&console_->state());
+    ui_.setReporter(&console_->errors());
+    ui_.setLogForward([this](const QString& t, int mode, const QString& colour) {
+        console_->ui().AddStatusComment(t, mode, colour);
+    });
+
+    const QString folder =
+        opt_.resourceFolder.isEmpty() ? MessageLoader::defaultFolder() : opt_.resourceFolder + QStringLiteral("/rsrc");
+    culture_ = chooseCultureInFolder(folder, settings_.culture, systemUiCultureName()).culture;
+    QString message;
+    const bool textsOk = console_->loadTexts(&message) == 1;
+
+    offline_ = std::make_unique<OfflineEditor>(console_->model(), console_->state(), console_->ui(), console_->texts(),
+                                               *hooks_);
+    treeFacade_ = std::make_unique<Acfrm12>(*console_);
+    treeFacade_->selectionChanged = [this] { refreshSelectionView(); };
+    treeFacade_->addDelNode = [this](int code) { return offline_->frm2AddDelNode(code); };
+    treeFacade_->chgUnitId = [this](const QString& n) { return offline_->frm2ChgUnitID(n); };
+    treeFacade_->chgBoxId = [this](uint8_t id) { return offline_->frm2ChgBoxID(id); };
+    buildChildren();
+    buildMenus();
+    buildStatusBar();
+    hooks_->attach(this);
+    connect(&timer1_, &QTimer::timeout, this, &MainWindow::timer1_Tick);
+
+    if (!textsOk) {
+        // Without the tables there is nothing to say anything with: the fixed English text, then the end.
+        ui_.showWarning(message.isEmpty() ? MessageLoader::noResourceMessage() : message, WarningButtons::Ok, 1, false);
+        appEnd_ = true;
+        dpiErr_ = 3;
+        if (opt_.startTimer)
+            timer1_.start(PollingCycle::kFastIntervalMs);
+        return;
+    }
+    InitText4MyControl();
+    buildLanguageMenu();
+
+    move(kDefaultPos);
+    resize(kDefaultSize);
+    console_->errors().setFrm5Pt(SettingsStore::clampErrorDialog(settings_.frm5, primaryRect()));
+    console_->meters().setClipWarning(settings_.clip);
+    console_->model().AutoAssignNo = settings_.aaNo;
+    menuAction(QStringLiteral("menuToolfrmup"))->setVisible(settings_.frmUpdate);
+    menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(settings_.frmUpdate);
+
+    // Qt scales the interface for the screen, so its logical resolution is what the windows see.
+    const int dpi = opt_.dpi > 0                       ? opt_.dpi
+                    : QGuiApplication::primaryScreen() ? qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch())
+                                                       : 96;
+    if (dpi != 96) {
+        const MessageTables& t = console_->texts();
+        const int answer = ui_.showWarning(t.text(MsgTable::WarMsgs, 64) + t.text(MsgTable::WarMsgs, 65),
+                                           WarningButtons::YesNoDefaultYes, 1, false);
+        if (answer == WarningResult::Yes) {
+            dpiErr_ = 3;
+            if (opt_.startTimer)
+                timer1_.start(PollingCycle::kFastIntervalMs);
+            return;
+        }
+    }
+
+    console_->state().stopPolling = false;
+    if (!opt_.file.isEmpty())
+        console_->polling().configureStart(0, opt_.file);
+    started_ = true;
+    applyModeEnabling(console_->state().mode);
+    meter_->setVisible(false);
+    if (opt_.startTimer)
+        timer1_.start(PollingCycle::kFastIntervalMs);
+}
+
+std::optional<AddDialogChoice> MainWindow::showAddDialog(const AddDialogSpec& spec)
+{
+    if (opt_.addDialogRunner)
+        return opt_.addDialogRunner(spec);
+    AddDialog dlg(spec, console_->texts(), this);
+    dlg.move(QCursor::pos());
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.choice();
+}
+
+// --- children ------------------------------------------------------------------------------------------
+
+void MainWindow::buildChildren()
+{
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    mdi_->setBackground(QColor(0xAB, 0xAB, 0xAB));
+    setCentralWidget(mdi_);
+
+    tree_ = new DeviceTree(*treeFacade_);
+    treeSub_ = mdi_->addSubWindow(tree_, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint);
+    treeSub_->setObjectName(QStringLiteral("treeSub"));
+    treeSub_->setWindowTitle(QStringLiteral("Devices"));
+    treeSub_->resize(DeviceTree::kClientWidth + 8, DeviceTree::kClientHeight);
+    treeSub_->installEventFilter(this);
+
+    selection_ = new SelectionView(console_->model());
+    selectionSub_ = mdi_->addSubWindow(selection_, Qt::SubWindow | Qt::FramelessWindowHint);
+    selectionSub_->setObjectName(QStringLiteral("selectionSub"));
+
+    status_ = new StatusWindow();
+    statusSub_ =
+        mdi_->addSubWindow(status_, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    statusSub_->setObjectName(QStringLiteral("statusSub"));
+    statusSub_->setWindowTitle(QStringLiteral("Status & Messages"));
+    statusSub_->resize(800, statusHeight_);
+    statusSub_->installEventFilter(this);
+    ui_.setStatusWindow(status_);
+
+    treeSub_->show();
+    selectionSub_->show();
+    statusSub_->show();
+    tree_->UpdateTreeView();
+
+    pref_ = new PreferencesWindow(*this, *console_, this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == treeSub_) {
+        switch (event->type()) {
+        case QEvent::Close:
+            event->ignore(); // the tree stays for the whole run
+            return true;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!laying_)
+                QTimer::singleShot(0, this, [this] { ResizeAllForms(0); });
+            break;
+        default:
+            break;
+        }
+    } else if (watched == statusSub_) {
+        switch (event->type()) {
+        case QEvent::Close:
+            event->ignore();
+            collapseStatusWindow();
+            return true;
+        case QEvent::Resize:
+            if (!laying_ && !statusCollapsed() && statusSub_->height() > 0) {
+                statusHeight_ = statusSub_->height();
+                QTimer::singleShot(0, this, [this] { ResizeAllForms(0); });
+            }
+            break;
+        case QEvent::Move:
+            if (!laying_)
+                QTimer::singleShot(0, this, [this] { ResizeAllForms(0); });
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::collapseStatusWindow()
+{
+    if (statusCollapsed())
+        return;
+    statusCollapsedHeight_ = std::max(1, statusSub_->height());
+    laying_ = true;
+    statusSub_->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    statusSub_->setMinimumHeight(0);
+    status_->setMinimumHeight(0);
+    statusSub_->show();
+    statusSub_->resize(statusSub_->width(), 0);
+    laying_ = false;
+    ResizeAllForms(0);
+}
+
+void MainWindow::restoreStatusWindow()
+{
+    if (!statusCollapsed()) {
+        statusSub_->show();
+        statusSub_->raise();
+        return;
+    }
+    const int h = statusCollapsedHeight_;
+    statusCollapsedHeight_ = 0;
+    laying_ = true;
+    statusSub_->setWindowFlags(Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    statusSub_->show();
+    statusSub_->resize(statusSub_->width(), h);
+    statusHeight_ = h;
+    laying_ = false;
+    ResizeAllForms(0);
+}
+
+void MainWindow::ResizeAllForms(int option)
+{
+    if (!mdi_ || laying_)
+        return;
+    laying_ = true;
+    if (option == 1) {
+        const QSize stored = settings_.frm1.size();
+        resize(stored);
+        move(SettingsStore::keepOnScreens(settings_.frm1.topLeft(), screenRects(), kDefaultPos));
+        if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
+            a->setEnabled(stored != kDefaultSize);
+    } else if (option == 2) {
+        if (isMaximized())
+            showNormal();
+        resize(kDefaultSize);
+        if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
+            a->setEnabled(false);
+    }
+    const QSize vp = mdi_->viewport()->size();
+    const int H = std::max(0, vp.height());
+    const int W = std::max(0, vp.width());
+    const int treeW = std::max(treeSub_->width(), kMinTreeWidth);
+    treeSub_->setGeometry(0, 0, treeW, H);
+    const int sh = statusCollapsed() ? 0 : std::clamp(statusHeight_, 0, std::max(0, H - 40));
+    statusSub_->setGeometry(treeW, H - sh, std::max(0, W - treeW), sh);
+    selectionSub_->setGeometry(treeW, 0, std::max(0, W - treeW), std::max(0, H - sh));
+    laying_ = false;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    if (!started_)
+        return;
+    if (!laying_)
+        if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
+            a->setEnabled(size() != kDefaultSize);
+    ResizeAllForms(0);
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    portLabel_ = new QLabel(PortManager::kNoPort, this);
+    portLabel_->setObjectName(QStringLiteral("stsBarPort"));
+    portLabel_->setMinimumWidth(90);
+    sb->addWidget(portLabel_);
+
+    modeButton_ = new QToolButton(this);
+    modeButton_->setObjectName(QStringLiteral("stsBarMode"));
+    modeButton_->setPopupMode(QToolButton::InstantPopup);
+    modeButton_->setMinimumWidth(110);
+    auto* modes = new QMenu(modeButton_);
+    const std::array<QString, 3> texts{QStringLiteral("Off-Line(O)"), QStringLiteral("Monitor(M)"),
+                                       QStringLiteral("Control(C)")};
+    const std::array<QKeySequence, 3> keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)};
+    const std::array<const char*, 3> names{"stsBarMdOL", "stsBarMdMn", "stsBarMdCt"};
+    for (int m = 0; m < 3; ++m) {
+        QAction* a = modes->addAction(texts[size_t(m)]);
+        a->setObjectName(QString::fromLatin1(names[size_t(m)]));
+        a->setShortcut(keys[size_t(m)]);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(a); // the shortcuts work while the drop-down is closed
+        connect(a, &QAction::triggered, this, [this, m] {
+            console_->requestMode(uint8_t(m));
+            updateStatusBar();
+            refreshDeviceTree();
+        });
+        modeActions_[size_t(m)] = a;
+    }
+    modeButton_->setMenu(modes);
+    sb->addWidget(modeButton_);
+
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    sb->addWidget(spacer, 1);
+
+    meter_ = new LevelMeter(this);
+    meter_->setChannelChoices([this] {
+        QList<QPair<QString, std::function<void()>>> out;
+        const SystemModel& m = console_->model();
+        const VxbUnit* u = m.unitById(m.seldUnit);
+        const Module* mod = u ? u->VxbMod(m.seldSlot) : nullptr;
+        if (!u || !mod || mod->type == ModType::None || mod->type == ModType::CommIf)
+            return out;
+        const uint8_t id = u->id;
+        const uint8_t slot = m.seldSlot;
+        for (int ch = 0; ch < mod->chnum && ch < 64; ++ch)
+            out.append({lvlMeterCaption(id, slot, uint8_t(ch), mod->type),
+                        [this, id, slot, ch] { chooseMeterChannel(id, slot, uint8_t(ch)); }});
+        return out;
+    });
+    sb->addPermanentWidget(meter_);
+    updateStatusBar();
+}
+
+void MainWindow::chooseMeterChannel(uint8_t unitId, uint8_t slot, uint8_t ch)
+{
+    // The unit's own meter is set to the channel; the meter follows what the unit then reports.
+    BusyToken token(console_->polling().busyGate());
+    if (!token)
+        return;
+    const uint8_t mode = console_->state().mode;
+    if ((mode == 1 || mode == 2) && console_->commands().cmdSetMonChannel(unitId, slot, ch, true) != 1)
+        return;
+    console_->meters().LvlMeterChSelect(unitId, slot, ch, true);
+}
+
+void MainWindow::updateStatusBar()
+{
+    if (!portLabel_ || !console_)
+        return;
+    const PortManager& pm = console_->ports();
+    portLabel_->setText(pm.nowPort());
+    portLabel_->setStyleSheet(pm.deviceLost() ? QStringLiteral("color: #B22222;") : QString());
+    const ConsoleState& st = console_->state();
+    modeButton_->setText(ModeSwitch::modeBarText(st.mode));
+    const QString colour = ModeSwitch::modeBarColour(st.mode);
+    // The mode colours are light (WhiteSmoke) or strong (LimeGreen, Crimson): shown as the button's background.
+    modeButton_->setStyleSheet(
+        colour.isEmpty() ? QString()
+                         : QStringLiteral("QToolButton { background-color: %1; color: %2; padding: 1px 6px; }")
+                               .arg(QColor::fromString(colour.toLower()).name(),
+                                    st.mode == 0 || st.mode == 3 ? QStringLiteral("black") : QStringLiteral("white")));
+    for (int m = 0; m < 3; ++m)
+        modeActions_[size_t(m)]->setEnabled(ModeSwitch::modeItemEnabled(st, uint8_t(m)));
+}
+
+// --- mode and preference enabling ----------------------------------------------------------------------
+
+void MainWindow::applyModeEnabling(uint8_t mode)
+{
+    if (QAction* a = menuAction(QStringLiteral("menuToolConfig")))
+        a->setEnabled(mode == 0);
+    if (meter_)
+        meter_->setVisible(mode == 1 || mode == 2);
+    PrefMenuEnabledSts(mode);
+    updateStatusBar();
+    refreshDeviceTree();
+    if (pref_)
+        pref_->ChangeEnabledStsFrmPref();
+}
+
+void MainWindow::PrefMenuEnabledSts(uint8_t mode)
+{
+    const bool on = mode != 0;
+    for (const char* n : {"menuPrefE2m", "menuPrefClip", "menuPrefFud", "menuPrefOpt"})
+        if (QAction* a = menuAction(QString::fromLatin1(n)))
+            a->setEnabled(on);
+}
+
+void MainWindow::refreshDeviceTree()
+{
+    if (tree_)
+        tree_->UpdateTreeView();
+    refreshSelectionView();
+}
+
+void MainWindow::refreshSelectionView()
+{
+    if (selection_)
+        selection_->refresh();
+}
+
+void MainWindow::setClosePortEntryEnabled(bool on)
+{
+    if (QAction* a = menuAction(QStringLiteral("menuToolClsCOM")))
+        a->setEnabled(on);
+}
+
+void MainWindow::stopPollingTimer()
+{
+    timer1_.stop();
+}
+
+void MainWindow::enableUpdateMenus()
+{
+    // Enabled once the firmware transfer exists; their visibility follows "Enable Program Updates".
+}
+
+// --- timer and closing ---------------------------------------------------------------------------------
+
+void MainWindow::tickOnce()
+{
+    timer1_Tick();
+}
+
+void MainWindow::timer1_Tick()
+{
+    if (appEnd_) {
+        timer1_.stop();
+        finalClose_ = true;
+        close();
+        return;
+    }
+    if (firstTick_) {
+        firstTick_ = false;
+        ResizeAllForms(1);
+    }
+    console_->tick();
+    updateStatusBar();
+    refreshSelectionView();
+    if (opt_.startTimer && !appEnd_) {
+        if (console_->polling().timerEnabled())
+            timer1_.start(console_->timerInterval());
+        else
+            timer1_.stop();
+    }
+    Q_EMIT ticked();
+}
+
+bool MainWindow::confirmClose()
+{
+    if (!configChanged_ && !console_->model().RtNoNameChanged())
+        return true;
+    const MessageTables& t = console_->texts();
+    const QString q = configFileName_.isEmpty() ? t.text(MsgTable::WarMsgs, 20)
+                                                : t.text(MsgTable::WarMsgs, 6) + t.text(MsgTable::WarMsgs, 19) +
+                                                      QStringLiteral("\r'") + configFileName_ + QStringLiteral("'");
+    const int answer = ui_.showWarning(q, WarningButtons::YesNoCancel, 1, false);
+    if (answer == WarningResult::Cancel || answer == WarningResult::None)
+        return false;
+    if (answer == WarningResult::Yes)
+        return saveConfiguration && saveConfiguration() == 1;
+    return true;
+}
+
+void MainWindow::saveLogOnClose()
+{
+    LogFiles files(console_->ui(), console_->texts(), opt_.logFolder);
+    const QString path = files.GetNextLogFileName(false);
+    if (!path.isEmpty())
+        saveLogTo(path);
+}
+
+bool MainWindow::saveLogTo(const QString& path)
+{
+    QString error;
+    if (writeStatusLog(console_->statusLog(), path, &error))
+        return true;
+    ui_.showWarning(console_->texts().text(MsgTable::WarMsgs, 32) + QStringLiteral("\r") + error, WarningButtons::Ok, 1,
+                    false);
+    return false;
+}
+
+void MainWindow::menuFileSaveLog_Click()
+{
+    const QString filter = tableText(console_->texts(), MsgTable::VxbStdText, 5,
+                                     QStringLiteral("Text files (*.txt);;Rich text files (*.rtf)"));
+    QString selected;
+    QString path = QFileDialog::getSaveFileName(this, QString(), QString(), filter, &selected);
+    if (path.isEmpty())
+        return;
+    if (!path.contains(QLatin1Char('.')) && selected.contains(QLatin1String("*.rtf")))
+        path += QStringLiteral(".rtf");
+    saveLogTo(path);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!finalClose_ && started_) {
+        e->ignore();
+        if (!confirmClose())
+            return;
+        saveLogOnClose();
+        if (timer1_.isActive()) {
+            appEnd_ = true; // the next tick ends the program, outside whatever is running now
+            return;
+        }
+    }
+    finalClose_ = true;
+    timer1_.stop();
+    if (started_ && dpiErr_ != 3)
+        saveSettings();
+    if (pref_)
+        pref_->hide();
+    e->accept();
+}
+
+void MainWindow::saveSettings()
+{
+    const ConsoleState& st = console_->state();
+    const SystemModel& m = console_->model();
+    if (st.mode <= 2)
+        settings_.mode = st.mode;
+    if (!isMinimized())
+        settings_.frm1 = QRect(pos(), size());
+    settings_.frm5 = console_->errors().frm5Pt();
+    if (pref_)
+        settings_.frmPrf = pref_->pos();
+    settings_.aaNo = std::clamp(int(m.AutoAssignNo), 0, 255);
+    settings_.keyLock = m.sysParams.prefKeyLk;
+    settings_.culture = newCulture_.isEmpty() ? culture_ : newCulture_;
+    SaveContext ctx;
+    ctx.onLine = st.mode == 1 || st.mode == 2;
+    if (ctx.onLine)
+        for (const VxbUnit& u : m.vxbs.units)
+            ctx.boxOrders.emplace_back(u.id, SettingsStore::boxOrderOf(u));
+    SettingsStore::SaveRegistryKeys(*openSettings(), settings_, ctx);
+}
+
+} // namespace cvm::ui

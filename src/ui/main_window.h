@@ -1,0 +1,202 @@
+#pragma once
+// The console's main window: the MDI area with the device tree, the parameter area and the status and
+// messages window, the menus, the status bar (port, mode, level meter of the selected channel) and the
+// timer that drives the polling cycle. It owns the Console; the child windows reach it through their
+// facades and hold no model.
+
+#include "offline/offline_hooks.h"
+#include "ui/settings_store.h"
+#include "ui/widget_ui_port.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSettings;
+class QToolButton;
+
+namespace sim {
+class DemoLink;
+}
+
+namespace cvm {
+class Console;
+class OfflineEditor;
+} // namespace cvm
+
+namespace cvm::ui {
+
+class Acfrm12;
+class DeviceTree;
+class LevelMeter;
+class PreferencesWindow;
+class SelectionView;
+class StatusWindow;
+class WindowHooks;
+
+struct MainWindowOptions {
+    QString port;      // --port: a serial port or pseudo-terminal to search besides the system's
+    bool demo = false; // --demo: the in-process simulated system
+    QString topology;  // the demo's topology file ("" = the built-in demo system)
+    QString file;      // a configuration file to open OFF-LINE at start
+    // The settings file (INI); empty: the user's own settings (QSettings("Belmara", "CvmV2")).
+    QString settingsFile;
+    // The folder that holds rsrc/; empty: beside the program.
+    QString resourceFolder;
+    // The folder of the log files; empty: the per-user data folder.
+    QString logFolder;
+    bool startTimer = true;
+    // The screen's logical dots per inch as the resolution check sees it; 0 = the primary screen's.
+    int dpi = 0;
+    // Answers message boxes instead of showing them (tests).
+    WidgetUiPort::MessageBoxRunner messageBoxRunner;
+    // Answers the add dialog instead of showing it (tests).
+    std::function<std::optional<AddDialogChoice>(const AddDialogSpec&)> addDialogRunner;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Console& console() { return *console_; }
+    WidgetUiPort& uiPort() { return ui_; }
+    DeviceTree* deviceTree() const { return tree_; }
+    StatusWindow* statusWindow() const { return status_; }
+    QMdiSubWindow* statusSubWindow() const { return statusSub_; }
+    QMdiSubWindow* treeSubWindow() const { return treeSub_; }
+    LevelMeter* levelMeter() const { return meter_; }
+    QLabel* portLabel() const { return portLabel_; }
+    QToolButton* modeButton() const { return modeButton_; }
+    QAction* modeAction(int mode) const;
+    PreferencesWindow* preferencesWindow() const { return pref_; }
+    // A menu entry by its name ("menuFileSave", "menuPrefClip", ...).
+    QAction* menuAction(const QString& name) const;
+    QMenu* languageMenu() const { return langMenu_; }
+    ConsoleSettings& settings() { return settings_; }
+    const QString& culture() const { return culture_; }
+
+    bool appEnd() const { return appEnd_; }
+    int dpiErr() const { return dpiErr_; }
+    bool timerRunning() const { return timer1_.isActive(); }
+    // One tick of timer1 (tests drive the console with it).
+    void tickOnce();
+
+    // Layout of the docked children: 0 re-lay, 1 restore the stored layout, 2 the default layout.
+    void ResizeAllForms(int option);
+    // "Status & Messages": the collapsed window gets its height back.
+    void restoreStatusWindow();
+    bool statusCollapsed() const { return statusCollapsedHeight_ > 0; }
+
+    // --- configuration file state (the File menu's engine fills these once it exists)
+    void setConfigChanged(bool on) { configChanged_ = on; }
+    bool configChanged() const { return configChanged_; }
+    void setConfigFileName(const QString& name) { configFileName_ = name; }
+    // Saves the configuration; 1 on success. Empty: saving is not possible yet (closing then asks and
+    // stays open on Yes).
+    std::function<int()> saveConfiguration;
+
+    // Saves the status log as text (or RTF when the name ends in .rtf); false after a warning.
+    bool saveLogTo(const QString& path);
+    // The off-line editor's operations for the device tree (absent until the editor exists).
+    Acfrm12& treeFacade() { return *treeFacade_; }
+
+    // The off-line editor behind the device tree's menus.
+    OfflineEditor& offlineEditor() { return *offline_; }
+    std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec);
+
+    // --- called by the core's hooks
+    void applyModeEnabling(uint8_t mode);
+    void PrefMenuEnabledSts(uint8_t mode);
+    void refreshDeviceTree();
+    void refreshSelectionView();
+    void setClosePortEntryEnabled(bool on);
+    void stopPollingTimer();
+    void enableUpdateMenus();
+
+    // The preference switches as the preferences window exchanges them (mask bits 0x0001..0x0080).
+    int prefSwitchMask() const;
+    void SetPrefMenuChkStatus(int mask);
+
+Q_SIGNALS:
+    void ticked();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class WindowHooks;
+    void buildMenus();
+    void InitText4MyControl();
+    void buildStatusBar();
+    void buildChildren();
+    void buildLanguageMenu();
+    void startUp();
+    void timer1_Tick();
+    void updateStatusBar();
+    void collapseStatusWindow();
+    bool confirmClose();
+    void saveLogOnClose();
+    void saveSettings();
+    void openPreferences(int focus);
+    void chooseLanguage(const QString& culture);
+    void menuFileSaveLog_Click();
+    void chooseMeterChannel(uint8_t unitId, uint8_t slot, uint8_t ch);
+    QAction* addMenuAction(QMenu* menu, const QString& name, const QKeySequence& key = {});
+    QString menuText(int index, const QString& fallback) const;
+    std::unique_ptr<QSettings> openSettings() const;
+
+    MainWindowOptions opt_;
+    WidgetUiPort ui_;
+    std::unique_ptr<WindowHooks> hooks_;
+    std::unique_ptr<sim::DemoLink> demo_;
+    std::unique_ptr<Console> console_;
+    std::unique_ptr<Acfrm12> treeFacade_;
+    std::unique_ptr<OfflineEditor> offline_;
+    ConsoleSettings settings_;
+    QString culture_;
+    QString newCulture_;
+    QTimer timer1_;
+
+    QMdiArea* mdi_ = nullptr;
+    DeviceTree* tree_ = nullptr;
+    StatusWindow* status_ = nullptr;
+    SelectionView* selection_ = nullptr;
+    QMdiSubWindow* treeSub_ = nullptr;
+    QMdiSubWindow* statusSub_ = nullptr;
+    QMdiSubWindow* selectionSub_ = nullptr;
+    PreferencesWindow* pref_ = nullptr;
+    QLabel* portLabel_ = nullptr;
+    QToolButton* modeButton_ = nullptr;
+    std::array<QAction*, 3> modeActions_{};
+    LevelMeter* meter_ = nullptr;
+    QMenu* langMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* backupMenu_ = nullptr;
+
+    bool appEnd_ = false;
+    int dpiErr_ = 0;
+    bool started_ = false;
+    bool finalClose_ = false;
+    bool firstTick_ = true;
+    bool laying_ = false;
+    int statusHeight_ = 130;
+    int statusCollapsedHeight_ = 0;
+    bool configChanged_ = false;
+    QString configFileName_;
+    bool cpCpg_ = true; // "Copy Crosspoint Gain too": on at start, not stored
+};
+
+} // namespace cvm::ui

@@ -1,0 +1,289 @@
+// The main window's menus: the entries with their shortcuts and enabling, their localised captions, the
+// Language menu and the preference switches.
+
+#include "app/console.h"
+#include "base/culture_choice.h"
+#include "base/message_loader.h"
+#include "link/port_manager.h"
+#include "monitor/meters.h"
+#include "ui/device_tree.h"
+#include "ui/main_window.h"
+#include "ui/preferences_window.h"
+#include "ui/ui_texts.h"
+#include "ui/warning_box.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeView>
+
+namespace cvm::ui {
+
+namespace {
+#ifdef CVM_VERSION
+constexpr const char* kVersion = CVM_VERSION;
+#else
+constexpr const char* kVersion = "";
+#endif
+} // namespace
+
+QAction* MainWindow::addMenuAction(QMenu* menu, const QString& name, const QKeySequence& key)
+{
+    QAction* a = menu->addAction(name);
+    a->setObjectName(name);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    return a;
+}
+
+QAction* MainWindow::menuAction(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+QAction* MainWindow::modeAction(int mode) const
+{
+    return mode >= 0 && mode < 3 ? modeActions_[size_t(mode)] : nullptr;
+}
+
+QString MainWindow::menuText(int index, const QString& fallback) const
+{
+    return tableText(console_->texts(), MsgTable::MenuTexts, index, fallback);
+}
+
+void MainWindow::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QString());
+    file->setObjectName(QStringLiteral("menuFile"));
+    addMenuAction(file, QStringLiteral("menuFileNew"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    addMenuAction(file, QStringLiteral("menuFileOpen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addMenuAction(file, QStringLiteral("menuFileSave"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addMenuAction(file, QStringLiteral("menuFileSaveAs"));
+    backupMenu_ = file->addMenu(QString());
+    backupMenu_->setObjectName(QStringLiteral("menuFileBackup"));
+    backupMenu_->menuAction()->setObjectName(QStringLiteral("menuFileBackupAction"));
+    QAction* saveLog = addMenuAction(file, QStringLiteral("menuFileSaveLog"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    file->addSeparator();
+    recentMenu_ = file->addMenu(QString());
+    recentMenu_->setObjectName(QStringLiteral("menuFileRecent"));
+    file->addSeparator();
+    QAction* exit = addMenuAction(file, QStringLiteral("menuFileExit"), QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(saveLog, &QAction::triggered, this, &MainWindow::menuFileSaveLog_Click);
+    connect(exit, &QAction::triggered, this, &MainWindow::close);
+    // The file engine comes with the configuration files; until then its entries stay disabled.
+    for (const char* n : {"menuFileNew", "menuFileOpen", "menuFileSave", "menuFileSaveAs"})
+        menuAction(QString::fromLatin1(n))->setEnabled(false);
+    backupMenu_->setEnabled(false);
+
+    QMenu* win = bar->addMenu(QString());
+    win->setObjectName(QStringLiteral("menuWindow"));
+    addMenuAction(win, QStringLiteral("menuWindowRouting"), QKeySequence(Qt::CTRL | Qt::Key_R))->setEnabled(false);
+    addMenuAction(win, QStringLiteral("menuWindowGrp"), QKeySequence(Qt::CTRL | Qt::Key_G))->setEnabled(false);
+    QAction* pref = addMenuAction(win, QStringLiteral("menuWindowPref"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    addMenuAction(win, QStringLiteral("menuWindowMic"), QKeySequence(Qt::CTRL | Qt::Key_H))->setEnabled(false);
+    QAction* sts = addMenuAction(win, QStringLiteral("menuWindowStatus"), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction* init = addMenuAction(win, QStringLiteral("menuWindowInit"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    init->setEnabled(false);
+    connect(pref, &QAction::triggered, this, [this] { openPreferences(0); });
+    connect(sts, &QAction::triggered, this, &MainWindow::restoreStatusWindow);
+    connect(init, &QAction::triggered, this, [this] { ResizeAllForms(2); });
+
+    QMenu* tool = bar->addMenu(QString());
+    tool->setObjectName(QStringLiteral("menuTool"));
+    QAction* config = addMenuAction(tool, QStringLiteral("menuToolConfig"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    addMenuAction(tool, QStringLiteral("menuToolCopyVXB"))->setEnabled(false);
+    addMenuAction(tool, QStringLiteral("menuToolCopyPrm"))->setEnabled(false);
+    addMenuAction(tool, QStringLiteral("menuToolPastePrm"))->setEnabled(false);
+    QAction* cls = addMenuAction(tool, QStringLiteral("menuToolClsCOM"));
+    cls->setEnabled(false);
+    addMenuAction(tool, QStringLiteral("menuToolfrmup"), QKeySequence(Qt::CTRL | Qt::Key_U))->setEnabled(false);
+    addMenuAction(tool, QStringLiteral("menuToolFPGAup"))->setEnabled(false);
+    connect(config, &QAction::triggered, this, [this] {
+        // The context menu of the selected node, under the menu entry.
+        QTreeView* v = tree_->view();
+        const QModelIndex cur = v->currentIndex();
+        const QPoint at = cur.isValid() ? v->visualRect(cur).center() : QPoint(2, v->viewport()->height() - 2);
+        if (QMenu* m = tree_->prepareMenuAt(at))
+            m->exec(QCursor::pos());
+    });
+    connect(cls, &QAction::triggered, this, [this] {
+        console_->ports().menuToolClsCOM_Click();
+        updateStatusBar();
+    });
+
+    QMenu* prefs = bar->addMenu(QString());
+    prefs->setObjectName(QStringLiteral("menuPref"));
+    struct Switch {
+        const char* name;
+        bool* value;
+    };
+    const std::array<Switch, 7> switches{{{"menuPrefE2m", &settings_.e2mask},
+                                          {"menuPrefClip", &settings_.clip},
+                                          {"menuPrefFud", &settings_.frmUpdate},
+                                          {"menuPrefOpt", &settings_.optMeter},
+                                          {"menuPrefMic", &settings_.micRmt},
+                                          {"menuPrefCpCpg", &cpCpg_},
+                                          {"menuPrefABup", &settings_.autoBackup}}};
+    for (const Switch& s : switches) {
+        QAction* a = addMenuAction(prefs, QString::fromLatin1(s.name));
+        a->setCheckable(true);
+        a->setChecked(*s.value);
+        bool* target = s.value;
+        const QString name = QString::fromLatin1(s.name);
+        connect(a, &QAction::toggled, this, [this, target, name](bool on) {
+            *target = on;
+            if (name == QLatin1String("menuPrefClip")) {
+                console_->meters().setClipWarning(on);
+            } else if (name == QLatin1String("menuPrefFud")) {
+                menuAction(QStringLiteral("menuToolfrmup"))->setVisible(on);
+                menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(on);
+            }
+        });
+    }
+    prefs->addSeparator();
+    QAction* atNo = addMenuAction(prefs, QStringLiteral("menuPrefAtNo"));
+    QAction* fdr = addMenuAction(prefs, QStringLiteral("menuPrefFdrThr"));
+    connect(atNo, &QAction::triggered, this, [this] { openPreferences(1); });
+    connect(fdr, &QAction::triggered, this, [this] { openPreferences(2); });
+    prefs->addSeparator();
+    langMenu_ = prefs->addMenu(QString());
+    langMenu_->setObjectName(QStringLiteral("menuPrefCult"));
+
+    QMenu* help = bar->addMenu(QString());
+    help->setObjectName(QStringLiteral("menuHelp"));
+    QAction* about = addMenuAction(help, QStringLiteral("menuHelpAbout"));
+    addMenuAction(help, QStringLiteral("menuHelpUpdate"))->setVisible(false);
+    connect(about, &QAction::triggered, this, [this] {
+        ui_.showWarning(kAppName + QStringLiteral("\r\nVersion ") + QString::fromLatin1(kVersion), WarningButtons::Ok,
+                        2, false);
+    });
+    InitText4MyControl();
+}
+
+void MainWindow::InitText4MyControl()
+{
+    auto set = [this](const char* name, const QString& text) {
+        if (QAction* a = menuAction(QString::fromLatin1(name)))
+            a->setText(text);
+    };
+    auto menu = [this](const char* name, const QString& text) {
+        if (QMenu* m = findChild<QMenu*>(QString::fromLatin1(name)))
+            m->setTitle(text);
+    };
+    menu("menuFile", menuText(9, QStringLiteral("File")) + QStringLiteral("(&F)"));
+    set("menuFileNew", menuText(32, QStringLiteral("New")) + QStringLiteral("(&N)"));
+    set("menuFileOpen", menuText(10, QStringLiteral("Open")) + QStringLiteral("(&O)..."));
+    set("menuFileSave", menuText(11, QStringLiteral("Save")) + QStringLiteral("(&S)"));
+    set("menuFileSaveAs", menuText(12, QStringLiteral("Save As")) + QStringLiteral("(&A)..."));
+    menu("menuFileBackup", menuText(33, QStringLiteral("Backup Files")));
+    set("menuFileSaveLog", menuText(13, QStringLiteral("Save Log")) + QStringLiteral("(&L)..."));
+    menu("menuFileRecent", menuText(35, QStringLiteral("Recent Files")));
+    set("menuFileExit", menuText(14, QStringLiteral("Exit")) + QStringLiteral("(&X)"));
+    menu("menuWindow", menuText(15, QStringLiteral("Window")) + QStringLiteral("(&W)"));
+    set("menuWindowRouting", menuText(16, QStringLiteral("Routing")) + QStringLiteral("(&R)..."));
+    set("menuWindowGrp", menuText(17, QStringLiteral("Group Monitor")) + QStringLiteral("(&G)..."));
+    set("menuWindowPref", menuText(18, QStringLiteral("Preferences")) + QStringLiteral("(&P)..."));
+    set("menuWindowMic", menuText(40, QStringLiteral("HA Control")) + QStringLiteral("(&H)..."));
+    set("menuWindowStatus", menuText(19, QStringLiteral("Status && Messages")) + QStringLiteral("(&M)"));
+    set("menuWindowInit", menuText(20, QStringLiteral("Initialize Window Sizes")) + QStringLiteral("(&W)"));
+    menu("menuTool", menuText(21, QStringLiteral("Tools")) + QStringLiteral("(&T)"));
+    set("menuToolConfig", menuText(22, QStringLiteral("Edit Configuration")) + QStringLiteral("(&K)"));
+    set("menuToolCopyVXB", menuText(23, QStringLiteral("Copy VXB Unit/Boxes Picture")));
+    set("menuToolCopyPrm", menuText(24, QStringLiteral("Copy Parameters of Output channel")));
+    set("menuToolPastePrm", menuText(25, QStringLiteral("Paste Parameters of Output channel")));
+    set("menuToolClsCOM", menuText(36, QStringLiteral("Close COM Port")));
+    set("menuToolfrmup", menuText(26, QStringLiteral("Update Firmware")) + QStringLiteral("(&U)..."));
+    set("menuToolFPGAup", menuText(27, QStringLiteral("Update Main FPGA Program")) + QStringLiteral("..."));
+    menu("menuPref", menuText(18, QStringLiteral("Preferences")) + QStringLiteral("(&R)"));
+    set("menuPrefE2m", menuText(1, QStringLiteral("Display E2 Mask status")));
+    set("menuPrefClip", menuText(2, QStringLiteral("Enable Clip Detection")));
+    set("menuPrefFud", menuText(3, QStringLiteral("Enable Program Updates")));
+    set("menuPrefOpt", menuText(4, QStringLiteral("Optical Power/Temperature: Meter Display")));
+    set("menuPrefMic", menuText(5, QStringLiteral("Enable HA Control from Output channel")));
+    set("menuPrefCpCpg", menuText(8, QStringLiteral("Copy Crosspoint Gain too")));
+    set("menuPrefABup", menuText(34, QStringLiteral("Enable Auto Backup")));
+    set("menuPrefAtNo", menuText(6, QStringLiteral("Auto-assigned Routing No.")) + QStringLiteral("..."));
+    set("menuPrefFdrThr", menuText(39, QStringLiteral("Fader Threshold Position")) + QStringLiteral("..."));
+    menu("menuPrefCult", menuText(31, QStringLiteral("Language")));
+    menu("menuHelp", menuText(28, QStringLiteral("Help")) + QStringLiteral("(&H)"));
+    set("menuHelpAbout", menuText(29, QStringLiteral("About")) + QStringLiteral("..."));
+    set("menuHelpUpdate", menuText(30, QStringLiteral("Check for Updates")));
+
+    recentMenu_->clear();
+    for (const QString& f : settings_.recent)
+        if (!f.isEmpty())
+            recentMenu_->addAction(f)->setEnabled(false); // opened once the file engine exists
+    recentMenu_->setEnabled(!recentMenu_->isEmpty());
+    if (tree_)
+        tree_->InitText4MyControl();
+}
+
+void MainWindow::buildLanguageMenu()
+{
+    langMenu_->clear();
+    const QString folder =
+        opt_.resourceFolder.isEmpty() ? MessageLoader::defaultFolder() : opt_.resourceFolder + QStringLiteral("/rsrc");
+    for (const QString& c : availableCultures(folder)) {
+        QAction* a = langMenu_->addAction(c);
+        a->setCheckable(true);
+        const bool current = c.compare(culture_, Qt::CaseInsensitive) == 0;
+        a->setChecked(current);
+        a->setEnabled(!current);
+        connect(a, &QAction::triggered, this, [this, c] { chooseLanguage(c); });
+    }
+}
+
+void MainWindow::chooseLanguage(const QString& culture)
+{
+    const QString q =
+        console_->texts().text(MsgTable::WarMsgs, 5) + QStringLiteral("\r\n [ ") + culture + QStringLiteral(" ]");
+    if (ui_.showWarning(q, WarningButtons::YesNoDefaultYes, 1, false) != WarningResult::Yes) {
+        buildLanguageMenu();
+        return;
+    }
+    newCulture_ = culture;
+    close();
+}
+
+int MainWindow::prefSwitchMask() const
+{
+    int mask = console_->model().sysParams.prefKeyLk ? 0x0001 : 0;
+    const std::array<std::pair<const char*, int>, 7> bits{{{"menuPrefE2m", 0x0002},
+                                                           {"menuPrefClip", 0x0004},
+                                                           {"menuPrefFud", 0x0008},
+                                                           {"menuPrefOpt", 0x0010},
+                                                           {"menuPrefMic", 0x0020},
+                                                           {"menuPrefCpCpg", 0x0040},
+                                                           {"menuPrefABup", 0x0080}}};
+    for (const auto& [name, bit] : bits)
+        if (menuAction(QString::fromLatin1(name))->isChecked())
+            mask |= bit;
+    return mask;
+}
+
+void MainWindow::SetPrefMenuChkStatus(int mask)
+{
+    console_->model().sysParams.prefKeyLk = (mask & 0x0001) != 0;
+    settings_.keyLock = (mask & 0x0001) != 0;
+    const std::array<std::pair<const char*, int>, 7> bits{{{"menuPrefE2m", 0x0002},
+                                                           {"menuPrefClip", 0x0004},
+                                                           {"menuPrefFud", 0x0008},
+                                                           {"menuPrefOpt", 0x0010},
+                                                           {"menuPrefMic", 0x0020},
+                                                           {"menuPrefCpCpg", 0x0040},
+                                                           {"menuPrefABup", 0x0080}}};
+    for (const auto& [name, bit] : bits) {
+        QAction* a = menuAction(QString::fromLatin1(name));
+        if (a->isChecked() != ((mask & bit) != 0))
+            a->setChecked((mask & bit) != 0); // its toggle operation runs
+    }
+}
+
+void MainWindow::openPreferences(int focus)
+{
+    if (pref_)
+        pref_->OpenPrefWindow(focus);
+}
+
+} // namespace cvm::ui

@@ -1,0 +1,186 @@
+#include "ui/window_hooks.h"
+
+#include "app/console.h"
+#include "link/port_manager.h"
+#include "ui/device_tree.h"
+#include "ui/level_meter.h"
+#include "ui/main_window.h"
+
+namespace cvm::ui {
+
+void WindowHooks::unitListRebuilt(int, bool, bool)
+{
+    if (w_)
+        w_->refreshDeviceTree();
+}
+
+void WindowHooks::refreshDeviceTree()
+{
+    if (w_)
+        w_->refreshDeviceTree();
+}
+
+void WindowHooks::refreshModuleAndBoxPages()
+{
+    if (w_)
+        w_->refreshSelectionView();
+}
+
+void WindowHooks::moduleParamsRead(int, int, ReadOccasion, const SlotStatus&)
+{
+    if (w_)
+        w_->refreshSelectionView();
+}
+
+void WindowHooks::stopPollingTimer()
+{
+    if (w_)
+        w_->stopPollingTimer();
+}
+
+void WindowHooks::closeMainWindow()
+{
+    if (w_)
+        w_->close();
+}
+
+void WindowHooks::enableUpdateMenus()
+{
+    if (w_)
+        w_->enableUpdateMenus();
+}
+
+void WindowHooks::setLvlMeterImages(const LvlMeterImages& images)
+{
+    if (w_ && w_->levelMeter())
+        w_->levelMeter()->setImages(images);
+}
+
+void WindowHooks::setLvlMeterCaption(const QString& caption)
+{
+    if (w_ && w_->levelMeter())
+        w_->levelMeter()->setCaption(caption);
+}
+
+void WindowHooks::setLvlMeterVisible(bool show)
+{
+    if (w_ && w_->levelMeter())
+        w_->levelMeter()->setVisible(show);
+}
+
+bool WindowHooks::routingNamesChanged() const
+{
+    return w_ && w_->console().model().RtNoNameChanged();
+}
+
+bool WindowHooks::fileLoaded() const
+{
+    return false;
+}
+
+QString WindowHooks::loadedFileName() const
+{
+    return {};
+}
+
+bool WindowHooks::saveConfiguration()
+{
+    return w_ && w_->saveConfiguration && w_->saveConfiguration() == 1;
+}
+
+bool WindowHooks::unitsPresent() const
+{
+    return w_ && w_->console().model().vxbs.uNum() > 0;
+}
+
+void WindowHooks::clearUnitSelection()
+{
+    if (!w_)
+        return;
+    SystemModel& m = w_->console().model();
+    m.seldUnit = m.seldSlot = m.seldBoxIdx = 255;
+    w_->refreshSelectionView();
+}
+
+void WindowHooks::prepareEmptyOffLineSystem()
+{
+    if (!w_ || w_->console().model().vxbs.uNum() != 0)
+        return;
+    // Every number is free in a system without units, and the twelve groups exist (empty).
+    SystemModel& m = w_->console().model();
+    m.ClearAvailableLrn();
+    m.ClearAvailableGpiNo();
+    m.CreateGrpList();
+}
+
+void WindowHooks::refreshTreeAndEditorPage()
+{
+    if (w_) {
+        w_->refreshDeviceTree();
+        w_->refreshSelectionView();
+    }
+}
+
+void WindowHooks::setClosePortEntryEnabled(bool on)
+{
+    if (w_)
+        w_->setClosePortEntryEnabled(on);
+}
+
+void WindowHooks::applyModeEnabling(uint8_t mode)
+{
+    if (w_)
+        w_->applyModeEnabling(mode);
+}
+
+void WindowHooks::updatePreferenceMenu(uint8_t mode)
+{
+    if (w_)
+        w_->PrefMenuEnabledSts(mode);
+}
+
+bool WindowHooks::portOpen() const
+{
+    return w_ && w_->console().ports().COM_ConnectSts();
+}
+
+EditorLowerTab WindowHooks::editorLowerTab() const
+{
+    // The box levels are read while a box is selected, the module levels otherwise.
+    if (w_ && w_->console().model().seldBoxIdx != 255)
+        return EditorLowerTab::Box;
+    return EditorLowerTab::Module;
+}
+
+std::optional<AddDialogChoice> WindowHooks::showAddDialog(const AddDialogSpec& spec)
+{
+    if (!w_)
+        return std::nullopt;
+    return w_->showAddDialog(spec);
+}
+
+void WindowHooks::rebuildTree()
+{
+    if (w_)
+        w_->refreshDeviceTree();
+}
+
+void WindowHooks::selectionChanged()
+{
+    if (w_)
+        w_->refreshDeviceTree();
+}
+
+void WindowHooks::selectBoxInTree(int dispOdr)
+{
+    if (w_ && w_->deviceTree())
+        w_->deviceTree()->SelectBoxInTree(dispOdr);
+}
+
+void WindowHooks::markConfigChanged()
+{
+    if (w_)
+        w_->setConfigChanged(true);
+}
+
+} // namespace cvm::ui

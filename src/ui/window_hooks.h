@@ -1,0 +1,60 @@
+#pragma once
+// The core's window hooks, answered by the main window: the status reader's refreshes, the meters'
+// drawings and the mode change's enabling. Built before the Console (which keeps pointers to them) and
+// pointed at the main window once it exists; until then every hook does nothing.
+
+#include "monitor/meter_hooks.h"
+#include "monitor/mode_hooks.h"
+#include "monitor/status_hooks.h"
+#include "offline/offline_hooks.h"
+
+namespace cvm::ui {
+
+class MainWindow;
+
+class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks, public OfflineHooks {
+public:
+    void attach(MainWindow* w) { w_ = w; }
+
+    // --- StatusHooks
+    void unitListRebuilt(int unitCount, bool hasMrx72, bool hadSelection) override;
+    void refreshDeviceTree() override;
+    void refreshModuleAndBoxPages() override;
+    void moduleParamsRead(int listIdx, int slot, ReadOccasion occasion, const SlotStatus& status) override;
+    void stopPollingTimer() override;
+    void closeMainWindow() override;
+    void enableUpdateMenus() override;
+
+    // --- MeterHooks
+    EditorUpperTab editorUpperTab() const override { return EditorUpperTab::Appearance; }
+    EditorLowerTab editorLowerTab() const override;
+    void setLvlMeterImages(const LvlMeterImages& images) override;
+    void setLvlMeterCaption(const QString& caption) override;
+    void setLvlMeterVisible(bool show) override;
+
+    // --- ModeHooks
+    bool routingNamesChanged() const override;
+    bool fileLoaded() const override;
+    QString loadedFileName() const override;
+    bool saveConfiguration() override;
+    bool unitsPresent() const override;
+    void clearUnitSelection() override;
+    void prepareEmptyOffLineSystem() override;
+    void refreshTreeAndEditorPage() override;
+    void setClosePortEntryEnabled(bool on) override;
+    void applyModeEnabling(uint8_t mode) override;
+    void updatePreferenceMenu(uint8_t mode) override;
+    bool portOpen() const override;
+
+    // --- OfflineHooks
+    std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec) override;
+    void rebuildTree() override;
+    void selectionChanged() override;
+    void selectBoxInTree(int dispOdr) override;
+    void markConfigChanged() override;
+
+private:
+    MainWindow* w_ = nullptr;
+};
+
+} // namespace cvm::ui

@@ -1,0 +1,108 @@
+// cvmctl edit as a user runs it: a system built and changed in a file, with no hardware at all.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+CliRun cvmctl(const QStringList& args)
+{
+    QProcess p;
+    p.start(kCvmctl, args);
+    CliRun r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(CvmctlEdit, BuildsAndChangesASystemInAFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("studio.csv");
+    const QList<QStringList> steps = {
+        {"add-unit", "2", "VXB-64", "--name", "Stage"},
+        {"add-unit", "1", "VXB-16"},
+        {"set-module", "2", "A", "MIC IN"},
+        {"set-module", "2", "B", "LINE OUT", "8"},
+        {"set-module", "2", "C", "COMM."},
+        {"add-box", "2", "C", "CMT BOX", "--monitor", "2", "--fader"},
+        {"add-box", "2", "C", "CMT BOX", "--id", "A"},
+        {"copy-unit", "2", "3", "--params", "--boxes"},
+        {"renumber-unit", "2", "9"},
+        {"renumber-box", "9", "A", "5"},
+        {"remove-box", "3", "0"},
+        {"remove-unit", "1"},
+    };
+    for (const QStringList& s : steps) {
+        const CliRun r = cvmctl(QStringList{"edit", file} + s);
+        ASSERT_EQ(r.exitCode, 0) << s.join(' ').toStdString() << ": " << r.err.toStdString();
+    }
+    const QString csv = QString::fromUtf8(contents(file));
+    EXPECT_TRUE(csv.contains(",9,VXB-64,Stage\r\n")) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(",3,VXB-64,Stage (Copy)\r\n"));
+    EXPECT_FALSE(csv.contains(",1,VXB-16,")) << "unit 1 was removed";
+    EXPECT_FALSE(csv.contains(",2,VXB-64,")) << "unit 2 became unit 9";
+    EXPECT_TRUE(csv.contains(",,a,MIC IN,4,Stage A: ch-1"));
+    EXPECT_TRUE(csv.contains(",,b,LINE OUT,8,"));
+    EXPECT_TRUE(csv.contains(",,BX5,CMT BOX,")) << "box A of unit 9 is box 5 now";
+    EXPECT_TRUE(csv.contains(",,BX0,CMT BOX,2.1")) << "two monitor channels";
+}
+
+TEST(CvmctlEdit, RefusedEditsChangeNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("small.csv");
+    ASSERT_EQ(cvmctl({"edit", file, "add-unit", "1", "VXB-16"}).exitCode, 0);
+    ASSERT_EQ(cvmctl({"edit", file, "set-module", "1", "A", "COMM."}).exitCode, 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(cvmctl({"edit", file, "add-box", "1", "A", "RMT BOX"}).exitCode, 0);
+    const QByteArray before = contents(file);
+
+    struct Case {
+        QStringList args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"add-box", "1", "A", "RMT BOX"}, "no free position"},
+        {{"add-box", "1", "B", "CMT BOX"}, "COMM. module only"},
+        {{"add-unit", "1", "VXB-64"}, "taken"},
+        {{"set-module", "1", "B", "LINE IN", "8"}, "takes no such module"},
+        {{"set-module", "1", "F", "MIC IN"}, "takes no such module"},
+        {{"remove-unit", "4"}, "no such unit"},
+        {{"renumber-box", "1", "0", "1"}, "taken"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cvmctl(QStringList{"edit", file} + c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(contents(file), before) << c.args.join(' ').toStdString();
+    }
+    const CliRun usage = cvmctl({"edit", file, "add-unit", "1", "VXB-99"});
+    EXPECT_EQ(usage.exitCode, 2);
+    const CliRun missing = cvmctl({"edit", dir.filePath("none.csv"), "remove-unit", "1"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains("does not exist"));
+}
+
+} // namespace
