@@ -1,7 +1,13 @@
 #include "app/console.h"
 
+#include "app/config_targets.h"
+
 #include "base/culture_choice.h"
 #include "base/message_loader.h"
+#include "config_file/backups.h"
+#include "config_file/config_files.h"
+#include "config_file/csv_cells.h"
+#include "config_file/recent_files.h"
 #include "link/commands.h"
 #include "link/link_engine.h"
 #include "link/port_list.h"
@@ -12,11 +18,11 @@
 #include "monitor/error_hooks.h"
 #include "monitor/error_reporter.h"
 #include "monitor/error_ui_port.h"
-#include "monitor/meter_hooks.h"
 #include "monitor/log_files.h"
+#include "monitor/meter_hooks.h"
 #include "monitor/meters.h"
-#include "monitor/optics.h"
 #include "monitor/mode_hooks.h"
+#include "monitor/optics.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
 #include "monitor/status_hooks.h"
@@ -37,6 +43,97 @@
 #include <optional>
 
 namespace cvm {
+
+// The UiPort of the file engine: everything goes through the console's port (status log, dialog
+// policy), except the file dialogs and the keyword selection, which only the real UI can answer. The
+// keyword selection also tells the apply which sections it is sending.
+class Console::FileUiPort final : public UiPort {
+public:
+    FileUiPort(UiPort& engines, UiPort& real, ConfigTargets& targets) : e_(engines), real_(real), targets_(targets) {}
+
+    void AddStatusComment(const QString& text, int mode, const QString& colour) override
+    {
+        e_.AddStatusComment(text, mode, colour);
+    }
+    void ShowErrorDialog(const QString& text, const QString& supplement, const QString& tag) override
+    {
+        e_.ShowErrorDialog(text, supplement, tag);
+    }
+    DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon, bool wait) override
+    {
+        return e_.ShowWarningDialog(message, buttons, icon, wait);
+    }
+    void SetWaitCursor(bool on) override { e_.SetWaitCursor(on); }
+    void appendStatusText(const QString& text, const QString& colour) override { e_.appendStatusText(text, colour); }
+    void openErrorDialog(const ErrorDialogSpec& spec) override { e_.openErrorDialog(spec); }
+    void bringErrorDialogToFront(const QString& tag) override { e_.bringErrorDialogToFront(tag); }
+    void closeErrorDialog(const QString& tag) override { e_.closeErrorDialog(tag); }
+    void setErrorDialogTopMost(const QString& tag, bool on) override { e_.setErrorDialogTopMost(tag, on); }
+    QSize screenSize() const override { return e_.screenSize(); }
+
+    QString askFileName(bool save, const QString& filter, const QString& initialPath, int* filterIndex) override
+    {
+        return real_.askFileName(save, filter, initialPath, filterIndex);
+    }
+    DialogResult selectKeywords(uint16_t present, uint16_t& checked, bool& keep, bool keepEnabled) override
+    {
+        const DialogResult r = real_.selectKeywords(present, checked, keep, keepEnabled);
+        if (r == DialogResult::Yes)
+            targets_.setSections(Section::NRN);
+        else if (r == DialogResult::Ok)
+            targets_.setSections(static_cast<uint16_t>(checked & present));
+        return r;
+    }
+
+private:
+    UiPort& e_;
+    UiPort& real_;
+    ConfigTargets& targets_;
+};
+
+// The mode change's questions about the loaded file are the file engine's; everything else goes to the
+// windows' hooks.
+class Console::FileModeHooks final : public ModeHooks {
+public:
+    FileModeHooks(ModeHooks& windows, Console& c) : w_(windows), c_(c) {}
+
+    bool routingNamesChanged() const override { return c_.model_.RtNoNameChanged(); }
+    bool fileLoaded() const override { return !c_.configFiles_->filename.isEmpty(); }
+    QString loadedFileName() const override { return c_.configFiles_->filename; }
+    bool saveConfiguration() override { return c_.configFiles_->SaveFileClick(false, true) == 1; }
+    void clearRoutingNames() override
+    {
+        c_.model_.ClearAllRtNoName();
+        c_.model_.CopyRtNoName2Bup();
+        w_.clearRoutingNames();
+    }
+    bool unitsPresent() const override { return c_.model_.vxbs.uNum() > 0 || w_.unitsPresent(); }
+    bool routingListLeaveEditMode() override { return w_.routingListLeaveEditMode(); }
+    bool offerSaveOffLineConfig() override { return !c_.configFiles_->ChkSaveFileBeforeModeChange(); }
+    void clearUnitSelection() override { w_.clearUnitSelection(); }
+    void forgetLoadedFile() override
+    {
+        c_.configFiles_->ResetFileNameAndChanged();
+        w_.forgetLoadedFile();
+    }
+    void resetKeyLockControls() override { w_.resetKeyLockControls(); }
+    void rebuildHaControlLater() override { w_.rebuildHaControlLater(); }
+    void checkGroupMembersWithoutRtNo() override { w_.checkGroupMembersWithoutRtNo(); }
+    void setSystemPageRoutingOptions(bool enabled) override { w_.setSystemPageRoutingOptions(enabled); }
+    void prepareEmptyOffLineSystem() override { w_.prepareEmptyOffLineSystem(); }
+    void hideTopology() override { w_.hideTopology(); }
+    void resetPendingValues() override { w_.resetPendingValues(); }
+    void defaultMadiChannels(bool force) override { w_.defaultMadiChannels(force); }
+    void refreshTreeAndEditorPage() override { w_.refreshTreeAndEditorPage(); }
+    void setClosePortEntryEnabled(bool on) override { w_.setClosePortEntryEnabled(on); }
+    void applyModeEnabling(uint8_t mode) override { w_.applyModeEnabling(mode); }
+    void updatePreferenceMenu(uint8_t mode) override { w_.updatePreferenceMenu(mode); }
+    bool portOpen() const override { return w_.portOpen(); }
+
+private:
+    ModeHooks& w_;
+    Console& c_;
+};
 
 // The polling cycle's steps, answered by the console's engines.
 class Console::Steps final : public PollingSteps {
@@ -114,6 +211,14 @@ public:
     void closeErrorDialogs() override { c_.errors_->CloseErrorDialogs(); }
     bool hasMrx72() const override { return c_.model_.isMrx72System(); }
 
+    bool fileLoaded() const override { return !c_.configFiles_->filename.isEmpty(); }
+    void markConfigChanged() override { c_.configFiles_->set_changed = true; }
+    void takeOverLoadedModel() override { c_.configFiles_->takeOverLoadedModel(); }
+    QString loadedFileName() const override { return c_.configFiles_->loadedFileName(); }
+    QString loadedRtNameFileName() const override { return c_.configFiles_->loadedRtNameFileName(); }
+    void forgetLoadedFile() override { c_.configFiles_->forgetLoadedFile(); }
+    void openStartFile(const QString& fileName) override { c_.configFiles_->OpenCsvFile(false, fileName, false); }
+
 private:
     Console& c_;
     std::optional<QString> pt_;
@@ -177,8 +282,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     ports_ = std::make_unique<PortManager>(*engine_, *commands_, *ui_, clock(), texts_, env);
     ports_->portList().setExtraPorts(config_.extraPorts);
 
-    routingNumbers_ =
-        std::make_unique<RoutingNumbers>(model_, state_, *commands_, *ui_, texts_, config_.routingHooks);
+    routingNumbers_ = std::make_unique<RoutingNumbers>(model_, state_, *commands_, *ui_, texts_, config_.routingHooks);
     groupRouting_ = std::make_unique<GroupRouting>(*routingNumbers_);
     gpiRouting_ = std::make_unique<GpiRouting>(*routingNumbers_);
     routingEdits_ = std::make_unique<RoutingEdits>(*routingNumbers_, *groupRouting_, *gpiRouting_);
@@ -188,16 +292,15 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         config_.paramHooks = defaultParamHooks_.get();
     }
     paramReader_ = std::make_unique<StatusReaderAdapter>(*status_);
-    paramParts_.reset(new ParamParts{model_, state_, *commands_, *ui_, texts_, *paramReader_, *config_.paramHooks,
-                                     clock()});
+    paramParts_.reset(
+        new ParamParts{model_, state_, *commands_, *ui_, texts_, *paramReader_, *config_.paramHooks, clock()});
     intercom_ = std::make_unique<IntercomParams>(*paramParts_);
     mic_ = std::make_unique<MicParams>(*paramParts_, *intercom_);
     names_ = std::make_unique<Names>(*paramParts_);
     unitSettings_ = std::make_unique<UnitSettings>(*paramParts_, *names_);
-    status_->setRemoteMicReader(
-        [this](int listIdx, int slot, int group, ReadOccasion occasion) {
-            return mic_->ReadRemoteSources(listIdx, slot, group, occasion);
-        });
+    status_->setRemoteMicReader([this](int listIdx, int slot, int group, ReadOccasion occasion) {
+        return mic_->ReadRemoteSources(listIdx, slot, group, occasion);
+    });
 
     FullReadSteps fr;
     fr.readRoutingAndGroups = [this] { return readAllRoutingNumbers(); };
@@ -208,8 +311,16 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     if (config_.opticalLog)
         optics_->StartOptTempLog();
 
+    backups_ = std::make_unique<Backups>(config_.dataFolder.isEmpty() ? QString() : config_.dataFolder + "/csv");
+    recent_ = std::make_unique<RecentFiles>();
+    configTargets_ = std::make_unique<ConfigTargets>(*this, *config_.statusHooks, *config_.paramHooks);
+    fileUi_ = std::make_unique<FileUiPort>(*ui_, realUi_, *configTargets_);
+    configFiles_ = std::make_unique<ConfigFiles>(model_, state_, *fileUi_, texts_, *backups_, *recent_, clock(),
+                                                 configTargets_.get());
+    modeHooks_ = std::make_unique<FileModeHooks>(*config_.modeHooks, *this);
+
     steps_ = std::make_unique<Steps>(*this);
-    polling_ = std::make_unique<PollingCycle>(state_, *ui_, texts_, *steps_, *config_.modeHooks);
+    polling_ = std::make_unique<PollingCycle>(state_, *ui_, texts_, *steps_, *modeHooks_);
     polling_->configureStart(config_.iniMode, QString());
 }
 
@@ -218,6 +329,10 @@ Console::~Console()
     // The engine detaches from the port before the port (possibly owned here) goes away.
     polling_.reset();
     steps_.reset();
+    modeHooks_.reset();
+    configFiles_.reset();
+    fileUi_.reset();
+    configTargets_.reset();
     ports_.reset();
     optics_.reset();
     logFiles_.reset();
@@ -240,7 +355,15 @@ Console::~Console()
         port_->close();
 }
 
-UiPort& Console::ui() { return *ui_; }
+UiPort& Console::ui()
+{
+    return *ui_;
+}
+
+ConfigApplyTargets* Console::configApplyTargets()
+{
+    return configTargets_.get();
+}
 
 int Console::loadTexts(QString* message)
 {
@@ -261,9 +384,15 @@ void Console::tick()
     pollingState_.store(state_.sysSts, std::memory_order_relaxed);
 }
 
-int Console::timerInterval() const { return polling_->interval(); }
+int Console::timerInterval() const
+{
+    return polling_->interval();
+}
 
-bool Console::steady() const { return state_.mode != 0 && state_.mode != 3 && state_.sysSts == 3; }
+bool Console::steady() const
+{
+    return state_.mode != 0 && state_.mode != 3 && state_.sysSts == 3;
+}
 
 bool Console::requestMode(uint8_t mode)
 {

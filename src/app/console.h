@@ -21,7 +21,11 @@
 
 namespace cvm {
 
+class Backups;
 class BoxSwitches;
+class ConfigApplyTargets;
+class ConfigFiles;
+class ConfigTargets;
 class GpiRouting;
 class GroupRouting;
 class IntercomParams;
@@ -46,6 +50,7 @@ class MeterHooks;
 class ModeHooks;
 class PollingCycle;
 class PortManager;
+class RecentFiles;
 class SerialPort;
 class StatusHooks;
 class StatusReader;
@@ -69,6 +74,9 @@ struct ConsoleConfig {
     QString resourceFolder;
     // Folder of the log files (optical log, status logs); empty: the per-user data folder.
     QString logFolder;
+    // Per-user data folder; the automatic backups go to its "csv" subfolder. Empty: the system's
+    // per-user application data folder (tests point it at a temporary folder).
+    QString dataFolder;
     // Write the optical power and temperature log.
     bool opticalLog = true;
     // Lock every unit's keys after the first full read.
@@ -129,9 +137,18 @@ public:
     Clock& clock() { return SystemClock::instance(); }
     // Texts the units send while their programs are updated, handed over from the port's thread.
     FirmwareTextInbox& firmwareInbox() { return firmwareInbox_; }
+    // --- configuration files: the current file, save, load, compare and apply, backups, recent files
+    ConfigFiles& configFiles() { return *configFiles_; }
+    Backups& backups() { return *backups_; }
+    RecentFiles& recentFiles() { return *recent_; }
+    // The engines' side of applying a loaded file to the connected units.
+    ConfigApplyTargets* configApplyTargets();
+    ConfigTargets& configTargets() { return *configTargets_; }
 
 private:
     class Steps;
+    class FileModeHooks;
+    class FileUiPort;
     // Optical power and temperature (with the topology map when `initial`), and the optical log.
     int readOptics(bool initial, bool writeLog);
 
@@ -170,6 +187,12 @@ private:
     std::unique_ptr<MicParams> mic_;
     std::unique_ptr<Names> names_;
     std::unique_ptr<UnitSettings> unitSettings_;
+    std::unique_ptr<Backups> backups_;
+    std::unique_ptr<RecentFiles> recent_;
+    std::unique_ptr<ConfigTargets> configTargets_;
+    std::unique_ptr<FileUiPort> fileUi_;
+    std::unique_ptr<ConfigFiles> configFiles_;
+    std::unique_ptr<FileModeHooks> modeHooks_;
     std::unique_ptr<Steps> steps_;
     std::unique_ptr<PollingCycle> polling_;
 };

@@ -1,5 +1,6 @@
 // cvmctl save, show, convert, compare, apply and backups: the configuration files from the command line.
 
+#include "app/config_targets.h"
 #include "app/console.h"
 #include "base/clock.h"
 #include "cli/cli_command.h"
@@ -30,16 +31,6 @@ struct FileSession {
         backups.autoBackup = false;
     }
 };
-
-// The engines' side of an apply, once the console composes them (Console::configApplyTargets()); null
-// until then, and the command says so instead of sending half a configuration.
-template <class C> ConfigApplyTargets* targetsOf(C& c)
-{
-    if constexpr (requires { c.configApplyTargets(); })
-        return c.configApplyTargets();
-    else
-        return nullptr;
-}
 
 bool takeFormat(CliContext& ctx, QStringList& args, const char* cmd, int& version)
 {
@@ -194,12 +185,12 @@ int runApply(CliContext& ctx, const QStringList& argsIn)
     Console* c = ctx.connect();
     if (!c)
         return kExitFailure;
-    ConfigApplyTargets* targets = targetsOf(*c);
-    if (!targets) {
-        ctx.err << "cvmctl apply: this build cannot send configurations to the units\n";
-        return kExitFailure;
-    }
+    // The file's routing, group and GPI numbers are taken only for the sections asked for.
+    c->configTargets().setSections(*mask);
+    ConfigApplyTargets* targets = c->configApplyTargets();
     Backups backups;
+    // As for every cvmctl command, the user's automatic backups are left alone.
+    backups.autoBackup = false;
     RecentFiles recent;
     ConfigFiles files(c->model(), c->state(), c->ui(), c->texts(), backups, recent, c->clock(), targets);
     bool declined = false;

@@ -19,17 +19,14 @@ namespace cvm::cli {
 
 class ParamSession {
 public:
+    // The console's own parameter engines; the adapter gives the commands the status reader's read-backs.
     explicit ParamSession(Console& c)
-        : console(c),
-          adapter(c.status()), parts{c.model(), c.state(), c.commands(), c.ui(), c.texts(), adapter, hooks, c.clock()},
-          intercom(parts), mic(parts, intercom), names(parts), settings(parts, names)
+        : console(c), adapter(c.status()), intercom(c.intercomParams()), mic(c.micParams()), names(c.names()),
+          settings(c.unitSettings())
     {
         // An output channel named on the command line is an explicit request for its source's head amp.
         mic.setMicRemote(true);
-        c.status().setRemoteMicReader(
-            [this](int l, int s, int g, ReadOccasion o) { return mic.ReadRemoteSources(l, s, g, o); });
     }
-    ~ParamSession() { console.status().setRemoteMicReader({}); }
     ParamSession(const ParamSession&) = delete;
     ParamSession& operator=(const ParamSession&) = delete;
 
@@ -44,12 +41,10 @@ public:
 
     Console& console;
     StatusReaderAdapter adapter;
-    ParamHooks hooks;
-    ParamParts parts;
-    IntercomParams intercom;
-    MicParams mic;
-    Names names;
-    UnitSettings settings;
+    IntercomParams& intercom;
+    MicParams& mic;
+    Names& names;
+    UnitSettings& settings;
 };
 
 } // namespace cvm::cli

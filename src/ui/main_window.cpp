@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "base/culture_choice.h"
 #include "base/message_loader.h"
+#include "config_file/config_files.h"
 #include "link/commands.h"
 #include "link/port_manager.h"
 #include "model/const_data.h"
@@ -16,6 +17,7 @@
 #include "sim/demo_link.h"
 #include "ui/add_dialog.h"
 #include "ui/device_tree.h"
+#include "ui/firmware_window.h"
 #include "ui/level_meter.h"
 #include "ui/log_export.h"
 #include "ui/pictures.h"
@@ -84,6 +86,11 @@ MainWindow::~MainWindow()
     ui_.setReporter(nullptr);
     ui_.setStatusWindow(nullptr);
     ui_.setLogForward({});
+    // The update and its link refer to the console's parts: they go first.
+    if (firmwareWindow_)
+        firmwareWindow_->attach(nullptr);
+    firmware_.reset();
+    firmwareLink_.reset();
     console_.reset();
     if (demo_)
         demo_->stop();
@@ -119,12 +126,18 @@ void MainWindow::startUp()
     cfg.culture = settings_.culture;
     cfg.resourceFolder = opt_.resourceFolder;
     cfg.logFolder = opt_.logFolder;
+    cfg.dataFolder = opt_.dataFolder;
     cfg.keyLockPreference = settings_.keyLock;
     cfg.statusHooks = hooks_.get();
     cfg.meterHooks = hooks_.get();
     cfg.modeHooks = hooks_.get();
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
+    ui_.setTexts(&console_->texts());
+    if (opt_.fileDialogRunner)
+        ui_.setFileDialogRunner(opt_.fileDialogRunner);
+    if (opt_.keywordRunner)
+        ui_.setKeywordRunner(opt_.keywordRunner);
     ui_.setReporter(&console_->errors());
     ui_.setLogForward([this](const QString& t, int mode, const QString& colour) {
         console_->ui().AddStatusComment(t, mode, colour);
@@ -143,11 +156,30 @@ void MainWindow::startUp()
     treeFacade_->addDelNode = [this](int code) { return offline_->frm2AddDelNode(code); };
     treeFacade_->chgUnitId = [this](const QString& n) { return offline_->frm2ChgUnitID(n); };
     treeFacade_->chgBoxId = [this](uint8_t id) { return offline_->frm2ChgBoxID(id); };
+    ConfigFiles& files = console_->configFiles();
+    files.appName = kAppName;
+    files.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    console_->recentFiles().recentFileName = settings_.recent;
+    console_->backups().autoBackup = settings_.autoBackup;
+    if (settings_.autoBackup)
+        console_->backups().SetAutoBackupedFiles();
+
     buildChildren();
     buildMenus();
     buildStatusBar();
+    buildFirmwareUpdate();
     hooks_->attach(this);
     connect(&timer1_, &QTimer::timeout, this, &MainWindow::timer1_Tick);
+    // The polling cycle stops and restarts its timer from inside operations too (the program update
+    // hands the port over and back).
+    console_->polling().setTimerListener([this](bool enabled, int ms) {
+        if (!opt_.startTimer || appEnd_ || finalClose_)
+            return;
+        if (enabled)
+            timer1_.start(ms);
+        else
+            timer1_.stop();
+    });
 
     if (!textsOk) {
         // Without the tables there is nothing to say anything with: the fixed English text, then the end.
@@ -442,6 +474,7 @@ void MainWindow::updateStatusBar()
                                     st.mode == 0 || st.mode == 3 ? QStringLiteral("black") : QStringLiteral("white")));
     for (int m = 0; m < 3; ++m)
         modeActions_[size_t(m)]->setEnabled(ModeSwitch::modeItemEnabled(st, uint8_t(m)));
+    enableUpdateMenus();
 }
 
 // --- mode and preference enabling ----------------------------------------------------------------------
@@ -450,6 +483,7 @@ void MainWindow::applyModeEnabling(uint8_t mode)
 {
     if (QAction* a = menuAction(QStringLiteral("menuToolConfig")))
         a->setEnabled(mode == 0);
+    fileOpenEnables(mode == 0 || mode == 2);
     if (meter_)
         meter_->setVisible(mode == 1 || mode == 2);
     PrefMenuEnabledSts(mode);
@@ -491,11 +525,6 @@ void MainWindow::stopPollingTimer()
     timer1_.stop();
 }
 
-void MainWindow::enableUpdateMenus()
-{
-    // Enabled once the firmware transfer exists; their visibility follows "Enable Program Updates".
-}
-
 // --- timer and closing ---------------------------------------------------------------------------------
 
 void MainWindow::tickOnce()
@@ -515,7 +544,11 @@ void MainWindow::timer1_Tick()
         firstTick_ = false;
         ResizeAllForms(1);
     }
+    const uint8_t before = console_->state().sysSts;
     console_->tick();
+    // A loaded file was taken over as the live system: the tree shows the new units.
+    if (console_->state().mode == 0 && before >= 10 && before <= 13)
+        afterFileCommand();
     updateStatusBar();
     refreshSelectionView();
     if (opt_.startTimer && !appEnd_) {
@@ -529,17 +562,18 @@ void MainWindow::timer1_Tick()
 
 bool MainWindow::confirmClose()
 {
-    if (!configChanged_ && !console_->model().RtNoNameChanged())
+    ConfigFiles& files = console_->configFiles();
+    if (!files.set_changed && !console_->model().RtNoNameChanged())
         return true;
     const MessageTables& t = console_->texts();
-    const QString q = configFileName_.isEmpty() ? t.text(MsgTable::WarMsgs, 20)
-                                                : t.text(MsgTable::WarMsgs, 6) + t.text(MsgTable::WarMsgs, 19) +
-                                                      QStringLiteral("\r'") + configFileName_ + QStringLiteral("'");
+    const QString q = files.filename.isEmpty() ? t.text(MsgTable::WarMsgs, 20)
+                                               : t.text(MsgTable::WarMsgs, 6) + t.text(MsgTable::WarMsgs, 19) +
+                                                     QStringLiteral("\r'") + files.filename + QStringLiteral("'");
     const int answer = ui_.showWarning(q, WarningButtons::YesNoCancel, 1, false);
     if (answer == WarningResult::Cancel || answer == WarningResult::None)
         return false;
     if (answer == WarningResult::Yes)
-        return saveConfiguration && saveConfiguration() == 1;
+        return menuSaveFile_Click() == 1;
     return true;
 }
 
@@ -609,6 +643,7 @@ void MainWindow::saveSettings()
     settings_.aaNo = std::clamp(int(m.AutoAssignNo), 0, 255);
     settings_.keyLock = m.sysParams.prefKeyLk;
     settings_.culture = newCulture_.isEmpty() ? culture_ : newCulture_;
+    settings_.recent = console_->recentFiles().names();
     SaveContext ctx;
     ctx.onLine = st.mode == 1 || st.mode == 2;
     if (ctx.onLine)

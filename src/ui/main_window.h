@@ -4,6 +4,7 @@
 // timer that drives the polling cycle. It owns the Console; the child windows reach it through their
 // facades and hold no model.
 
+#include "firmware/firmware_update.h"
 #include "offline/offline_hooks.h"
 #include "ui/settings_store.h"
 #include "ui/widget_ui_port.h"
@@ -30,6 +31,7 @@ class DemoLink;
 
 namespace cvm {
 class Console;
+class EngineFirmwareLink;
 class OfflineEditor;
 } // namespace cvm
 
@@ -37,6 +39,7 @@ namespace cvm::ui {
 
 class Acfrm12;
 class DeviceTree;
+class FirmwareWindow;
 class LevelMeter;
 class PreferencesWindow;
 class SelectionView;
@@ -54,6 +57,8 @@ struct MainWindowOptions {
     QString resourceFolder;
     // The folder of the log files; empty: the per-user data folder.
     QString logFolder;
+    // The per-user data folder (automatic backups in its "csv" subfolder); empty: the system's.
+    QString dataFolder;
     bool startTimer = true;
     // The screen's logical dots per inch as the resolution check sees it; 0 = the primary screen's.
     int dpi = 0;
@@ -61,6 +66,11 @@ struct MainWindowOptions {
     WidgetUiPort::MessageBoxRunner messageBoxRunner;
     // Answers the add dialog instead of showing it (tests).
     std::function<std::optional<AddDialogChoice>(const AddDialogSpec&)> addDialogRunner;
+    // Answer the file dialogs and the keyword selection instead of showing them (tests).
+    WidgetUiPort::FileDialogRunner fileDialogRunner;
+    WidgetUiPort::KeywordRunner keywordRunner;
+    // The update window's pacing (tests shorten its one-second tick).
+    FirmwareConfig firmware;
 };
 
 class MainWindow : public QMainWindow {
@@ -98,13 +108,30 @@ public:
     void restoreStatusWindow();
     bool statusCollapsed() const { return statusCollapsedHeight_ > 0; }
 
-    // --- configuration file state (the File menu's engine fills these once it exists)
-    void setConfigChanged(bool on) { configChanged_ = on; }
-    bool configChanged() const { return configChanged_; }
-    void setConfigFileName(const QString& name) { configFileName_ = name; }
-    // Saves the configuration; 1 on success. Empty: saving is not possible yet (closing then asks and
-    // stays open on Yes).
-    std::function<int()> saveConfiguration;
+    // --- the configuration file (the core's file engine keeps the name and the changed flag)
+    void setConfigChanged(bool on);
+    bool configChanged() const;
+    // The File menu's commands.
+    void menuNewFile_Click();
+    void menuOpenFile_Click();
+    int menuSaveFile_Click();
+    int menuSaveAsFile_Click();
+    void menuRecentFile_Click(int item);
+    void menuBackupFiles_Click(int item);
+    // The open command, the recent files and the backup menu follow the mode together.
+    void fileOpenEnables(bool enbl);
+    // The recent-file and backup items from the file engine's lists.
+    void UpdateRecentFileMenueVisible();
+    void updateBackupMenu();
+    QMenu* backupMenu() const { return backupMenu_; }
+
+    // --- the firmware and FPGA program update
+    FirmwareUpdate& firmwareUpdate() { return *firmware_; }
+    FirmwareWindow* firmwareWindow() const { return firmwareWindow_; }
+    void menuToolfrmup_Click();
+    void menuToolFPGAup_Click();
+    // The in-process simulated system of --demo (null otherwise).
+    sim::DemoLink* demoLink() const { return demo_.get(); }
 
     // Saves the status log as text (or RTF when the name ends in .rtf); false after a warning.
     bool saveLogTo(const QString& path);
@@ -143,6 +170,9 @@ private:
     void buildStatusBar();
     void buildChildren();
     void buildLanguageMenu();
+    void buildFileMenuItems(QMenu* file);
+    void buildFirmwareUpdate();
+    void afterFileCommand();
     void startUp();
     void timer1_Tick();
     void updateStatusBar();
@@ -165,6 +195,9 @@ private:
     std::unique_ptr<Console> console_;
     std::unique_ptr<Acfrm12> treeFacade_;
     std::unique_ptr<OfflineEditor> offline_;
+    std::unique_ptr<EngineFirmwareLink> firmwareLink_;
+    std::unique_ptr<FirmwareUpdate> firmware_;
+    FirmwareWindow* firmwareWindow_ = nullptr;
     ConsoleSettings settings_;
     QString culture_;
     QString newCulture_;
@@ -183,8 +216,9 @@ private:
     std::array<QAction*, 3> modeActions_{};
     LevelMeter* meter_ = nullptr;
     QMenu* langMenu_ = nullptr;
-    QMenu* recentMenu_ = nullptr;
     QMenu* backupMenu_ = nullptr;
+    std::array<QAction*, 10> recentItems_{};
+    std::array<QAction*, 10> backupItems_{};
 
     bool appEnd_ = false;
     int dpiErr_ = 0;
@@ -194,8 +228,6 @@ private:
     bool laying_ = false;
     int statusHeight_ = 130;
     int statusCollapsedHeight_ = 0;
-    bool configChanged_ = false;
-    QString configFileName_;
     bool cpCpg_ = true; // "Copy Crosspoint Gain too": on at start, not stored
 };
 

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "base/culture_choice.h"
 #include "base/message_loader.h"
+#include "config_file/backups.h"
 #include "link/port_manager.h"
 #include "monitor/meters.h"
 #include "ui/device_tree.h"
@@ -65,16 +66,10 @@ void MainWindow::buildMenus()
     backupMenu_->menuAction()->setObjectName(QStringLiteral("menuFileBackupAction"));
     QAction* saveLog = addMenuAction(file, QStringLiteral("menuFileSaveLog"), QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
-    recentMenu_ = file->addMenu(QString());
-    recentMenu_->setObjectName(QStringLiteral("menuFileRecent"));
-    file->addSeparator();
     QAction* exit = addMenuAction(file, QStringLiteral("menuFileExit"), QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(saveLog, &QAction::triggered, this, &MainWindow::menuFileSaveLog_Click);
     connect(exit, &QAction::triggered, this, &MainWindow::close);
-    // The file engine comes with the configuration files; until then its entries stay disabled.
-    for (const char* n : {"menuFileNew", "menuFileOpen", "menuFileSave", "menuFileSaveAs"})
-        menuAction(QString::fromLatin1(n))->setEnabled(false);
-    backupMenu_->setEnabled(false);
+    buildFileMenuItems(file);
 
     QMenu* win = bar->addMenu(QString());
     win->setObjectName(QStringLiteral("menuWindow"));
@@ -135,6 +130,14 @@ void MainWindow::buildMenus()
             *target = on;
             if (name == QLatin1String("menuPrefClip")) {
                 console_->meters().setClipWarning(on);
+            } else if (name == QLatin1String("menuPrefABup")) {
+                Backups& b = console_->backups();
+                b.autoBackup = on;
+                if (on)
+                    b.SetAutoBackupedFiles();
+                else
+                    b.hideMenu();
+                updateBackupMenu();
             } else if (name == QLatin1String("menuPrefFud")) {
                 menuAction(QStringLiteral("menuToolfrmup"))->setVisible(on);
                 menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(on);
@@ -178,7 +181,6 @@ void MainWindow::InitText4MyControl()
     set("menuFileSaveAs", menuText(12, QStringLiteral("Save As")) + QStringLiteral("(&A)..."));
     menu("menuFileBackup", menuText(33, QStringLiteral("Backup Files")));
     set("menuFileSaveLog", menuText(13, QStringLiteral("Save Log")) + QStringLiteral("(&L)..."));
-    menu("menuFileRecent", menuText(35, QStringLiteral("Recent Files")));
     set("menuFileExit", menuText(14, QStringLiteral("Exit")) + QStringLiteral("(&X)"));
     menu("menuWindow", menuText(15, QStringLiteral("Window")) + QStringLiteral("(&W)"));
     set("menuWindowRouting", menuText(16, QStringLiteral("Routing")) + QStringLiteral("(&R)..."));
@@ -210,11 +212,8 @@ void MainWindow::InitText4MyControl()
     set("menuHelpAbout", menuText(29, QStringLiteral("About")) + QStringLiteral("..."));
     set("menuHelpUpdate", menuText(30, QStringLiteral("Check for Updates")));
 
-    recentMenu_->clear();
-    for (const QString& f : settings_.recent)
-        if (!f.isEmpty())
-            recentMenu_->addAction(f)->setEnabled(false); // opened once the file engine exists
-    recentMenu_->setEnabled(!recentMenu_->isEmpty());
+    UpdateRecentFileMenueVisible();
+    updateBackupMenu();
     if (tree_)
         tree_->InitText4MyControl();
 }

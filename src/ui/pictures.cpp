@@ -83,14 +83,44 @@ QPixmap module(uint8_t type, int size)
         p.drawRoundedRect(card, size / 10.0, size / 10.0);
         return pm;
     }
-    p.setPen(QPen(moduleColour(type).darker(160), size / 20.0));
-    p.setBrush(moduleColour(type));
+    const QColor base = moduleColour(type);
+    p.setPen(QPen(base.darker(160), size / 20.0));
+    p.setBrush(base);
     p.drawRoundedRect(card, size / 10.0, size / 10.0);
-    // Connectors down the card.
+    // The front panel tells the family apart where the colour alone would not: round connectors for
+    // audio, a headset for intercom, a pin row for GPI, a linked pair for the communication interface.
+    const QColor ink(0xF4, 0xF4, 0xF4);
+    const qreal cx = size * 0.5;
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF2, 0xF2, 0xF2));
-    for (int i = 0; i < 3; ++i)
-        p.drawEllipse(QPointF(size * 0.5, size * (0.27 + 0.23 * i)), size * 0.09, size * 0.09);
+    p.setBrush(ink);
+    if (type == ModType::CommIf) {
+        p.setPen(QPen(ink, size * 0.06));
+        p.drawLine(QPointF(cx, size * 0.3), QPointF(cx, size * 0.7));
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(cx - size * 0.12, size * 0.18, size * 0.24, size * 0.17));
+        p.drawRect(QRectF(cx - size * 0.12, size * 0.65, size * 0.24, size * 0.17));
+        return pm;
+    }
+    switch (ConstData::ioType(type)) {
+    case IoClass::Intercom:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, size * 0.07, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(cx - size * 0.17, size * 0.24, size * 0.34, size * 0.4), 0, 180 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawRoundedRect(QRectF(cx - size * 0.2, size * 0.42, size * 0.1, size * 0.18), size * 0.03, size * 0.03);
+        p.drawRoundedRect(QRectF(cx + size * 0.1, size * 0.42, size * 0.1, size * 0.18), size * 0.03, size * 0.03);
+        p.drawEllipse(QPointF(cx, size * 0.78), size * 0.06, size * 0.06);
+        break;
+    case IoClass::Gpi:
+        for (int i = 0; i < 4; ++i)
+            p.drawRect(QRectF(cx - size * 0.08, size * (0.18 + 0.17 * i), size * 0.16, size * 0.1));
+        break;
+    default:
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QPointF(cx, size * (0.27 + 0.23 * i)), size * 0.09, size * 0.09);
+        break;
+    }
     return pm;
 }
 
@@ -119,12 +149,17 @@ QPixmap box(uint8_t boxType, int size)
         for (int i = 0; i < 4; ++i)
             p.drawRect(QRectF(size * (0.16 + 0.18 * i), size * 0.4, size * 0.13, size * 0.2));
         break;
-    default:
-        // Audio boxes: a row of round connectors.
-        p.setBrush(QColor(0x50, 0x50, 0x50));
+    default: {
+        // Audio boxes: a row of round connectors on a strip in the direction colour (green in, orange
+        // out, teal both ways).
+        const QColor strip = boxType == BoxType::Audio44 ? QColor(0x1F, 0x9E, 0x9A) : QColor(0x3C, 0xA5, 0x5C);
+        p.setBrush(strip);
+        p.drawRoundedRect(QRectF(size * 0.12, size * 0.36, size * 0.76, size * 0.28), size * 0.05, size * 0.05);
+        p.setBrush(QColor(0xF4, 0xF4, 0xF4));
         for (int i = 0; i < 4; ++i)
-            p.drawEllipse(QPointF(size * (0.22 + 0.19 * i), size * 0.5), size * 0.07, size * 0.07);
+            p.drawEllipse(QPointF(size * (0.23 + 0.18 * i), size * 0.5), size * 0.065, size * 0.065);
         break;
+    }
     }
     return pm;
 }

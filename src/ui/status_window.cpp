@@ -1,5 +1,6 @@
 #include "ui/status_window.h"
 
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -28,6 +29,19 @@ QColor namedColour(const QString& name)
     if (n.isEmpty() || !QColor::isValidColorName(n))
         return QColor(0xF5, 0xF5, 0xF5);
     return QColor::fromString(n);
+}
+
+// The log uses full-width forms for its progress dots; a font without them would show empty boxes, so
+// such characters are shown as their ASCII equivalents.
+QString displayable(const QString& text, const QFontMetrics& fm)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E && !fm.inFontUcs4(u))
+            c = QChar(char16_t(u - 0xFEE0));
+    }
+    return out;
 }
 
 } // namespace
@@ -78,7 +92,7 @@ void StatusWindow::appendText(const QString& text, const QString& colourName)
     QTextCharFormat fmt;
     fmt.setForeground(readableColour(colourName));
     // The document's first block exists already: the first line needs no break of its own.
-    QString rest = text;
+    QString rest = displayable(text, view_->fontMetrics());
     rest.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
     const QStringList parts = rest.split(QLatin1Char('\r'));
     for (qsizetype i = 0; i < parts.size(); ++i) {

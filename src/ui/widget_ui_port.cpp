@@ -1,11 +1,15 @@
 #include "ui/widget_ui_port.h"
 
+#include "base/message_tables.h"
 #include "monitor/console_state.h"
 #include "monitor/error_reporter.h"
+#include "ui/keyword_dialog.h"
 #include "ui/status_window.h"
 #include "ui/warning_box.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -194,6 +198,56 @@ QSize WidgetUiPort::screenSize() const
     if (const QScreen* s = QGuiApplication::primaryScreen())
         return s->availableGeometry().size();
     return UiPort::screenSize();
+}
+
+QString WidgetUiPort::askFileName(bool save, const QString& filter, const QString& initialPath, int* filterIndex)
+{
+    const QStringList kinds = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (fileRunner_) {
+        const QString path = fileRunner_(save, filter, initialPath, filterIndex);
+        if (filterIndex && !kinds.isEmpty())
+            *filterIndex = std::clamp(*filterIndex, 0, int(kinds.size()) - 1);
+        return path;
+    }
+    QFileDialog dlg(parent_);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setNameFilters(kinds);
+    if (save)
+        dlg.setDefaultSuffix(QStringLiteral("csv"));
+    if (!initialPath.isEmpty()) {
+        const QFileInfo fi(initialPath);
+        dlg.setDirectory(fi.absolutePath());
+        if (save)
+            dlg.selectFile(fi.fileName());
+    }
+    if (filterIndex && *filterIndex >= 0 && *filterIndex < kinds.size())
+        dlg.selectNameFilter(kinds[*filterIndex]);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    if (filterIndex)
+        *filterIndex = std::max(0, int(kinds.indexOf(dlg.selectedNameFilter())));
+    return dlg.selectedFiles().front();
+}
+
+DialogResult WidgetUiPort::selectKeywords(uint16_t present, uint16_t& checked, bool& keep, bool keepEnabled)
+{
+    MessageTables none;
+    KeywordDialog dlg(texts_ ? *texts_ : none, present, checked, keep, keepEnabled, parent_);
+    if (parent_)
+        dlg.move(parent_->geometry().center() - QPoint(dlg.sizeHint().width() / 2, dlg.sizeHint().height() / 2));
+    DialogResult r = DialogResult::Cancel;
+    if (keywordRunner_) {
+        r = keywordRunner_(dlg);
+    } else {
+        dlg.exec();
+        r = dlg.answer();
+    }
+    if (r == DialogResult::Ok) {
+        checked = dlg.selection();
+        keep = dlg.keep();
+    }
+    return r;
 }
 
 ErrorDialog* WidgetUiPort::errorDialog(const QString& tag) const

@@ -19,11 +19,13 @@ class QWidget;
 
 namespace cvm {
 class ErrorReporter;
+class MessageTables;
 struct ConsoleState;
 } // namespace cvm
 
 namespace cvm::ui {
 
+class KeywordDialog;
 class StatusWindow;
 
 class WidgetUiPort final : public UiPort {
@@ -43,6 +45,16 @@ public:
     using MessageBoxRunner = std::function<int(QMessageBox& box)>;
     void setMessageBoxRunner(MessageBoxRunner r) { runner_ = std::move(r); }
     int showWarning(const QString& message, int buttons, int icon, bool wait);
+    // The texts of the dialogs this port builds (the keyword selection).
+    void setTexts(const MessageTables* texts) { texts_ = texts; }
+    // Answers the file dialogs instead of showing them (tests): the chosen path, "" = cancelled.
+    using FileDialogRunner =
+        std::function<QString(bool save, const QString& filter, const QString& initialPath, int* filterIndex)>;
+    void setFileDialogRunner(FileDialogRunner r) { fileRunner_ = std::move(r); }
+    // Answers the keyword selection instead of showing it (tests): it may change the dialog's check
+    // boxes and returns Ok, Yes (names only) or Cancel.
+    using KeywordRunner = std::function<DialogResult(KeywordDialog& dialog)>;
+    void setKeywordRunner(KeywordRunner r) { keywordRunner_ = std::move(r); }
 
     // --- UiPort
     void AddStatusComment(const QString& text, int mode, const QString& colour) override;
@@ -55,6 +67,8 @@ public:
     void closeErrorDialog(const QString& tag) override;
     void setErrorDialogTopMost(const QString& tag, bool on) override;
     QSize screenSize() const override;
+    QString askFileName(bool save, const QString& filter, const QString& initialPath, int* filterIndex) override;
+    DialogResult selectKeywords(uint16_t present, uint16_t& checked, bool& keep, bool keepEnabled) override;
 
     // --- for the main window and tests
     ErrorDialog* errorDialog(const QString& tag) const;
@@ -73,6 +87,9 @@ private:
     QList<QPair<QString, QString>> pending_;
     std::function<void(const QString&, int, const QString&)> logForward_;
     MessageBoxRunner runner_;
+    const MessageTables* texts_ = nullptr;
+    FileDialogRunner fileRunner_;
+    KeywordRunner keywordRunner_;
     std::map<QString, QPointer<ErrorDialog>> dialogs_;
     std::function<void(ErrorDialog&)> shownHook_;
     int waitDepth_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/window_hooks.h"
 
 #include "app/console.h"
+#include "config_file/config_files.h"
 #include "link/port_manager.h"
 #include "ui/device_tree.h"
 #include "ui/level_meter.h"
@@ -75,17 +76,17 @@ bool WindowHooks::routingNamesChanged() const
 
 bool WindowHooks::fileLoaded() const
 {
-    return false;
+    return w_ && !w_->console().configFiles().filename.isEmpty();
 }
 
 QString WindowHooks::loadedFileName() const
 {
-    return {};
+    return w_ ? w_->console().configFiles().filename : QString();
 }
 
 bool WindowHooks::saveConfiguration()
 {
-    return w_ && w_->saveConfiguration && w_->saveConfiguration() == 1;
+    return w_ && w_->menuSaveFile_Click() == 1;
 }
 
 bool WindowHooks::unitsPresent() const

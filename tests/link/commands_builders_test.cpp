@@ -116,10 +116,14 @@ namespace {
 
 std::vector<uint8_t> nameFrame(uint8_t unit, const std::vector<uint8_t>& nameBytes, uint8_t checksum)
 {
-    std::vector<uint8_t> f{0x21, 0x31, unit};
-    f.insert(f.end(), nameBytes.begin(), nameBytes.end());
-    f.resize(3 + 32, 0);
-    f.push_back(checksum);
+    // Filled by index: gcc 12 at -O2 warns falsely about inserting into a short initialised vector.
+    std::vector<uint8_t> f(3 + 32 + 1, 0);
+    f[0] = 0x21;
+    f[1] = 0x31;
+    f[2] = unit;
+    for (size_t i = 0; i < nameBytes.size() && i < 32; ++i)
+        f[3 + i] = nameBytes[i];
+    f[3 + 32] = checksum;
     return f;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardItemModel>
@@ -90,6 +91,9 @@ TEST_F(DemoSmokeTest, AWorkingConsoleOnTheSimulatedSystem)
 
     // The README's picture of the demo.
     w->resize(1100, 760);
+    // The tree as wide as its longest node text, as an operator would drag it.
+    w->treeSubWindow()->resize(230, w->treeSubWindow()->height());
+    w->deviceTree()->view()->expandAll();
     w->ResizeAllForms(0);
     QApplication::processEvents();
     const QPixmap shot = w->grab();

@@ -50,9 +50,9 @@ TEST_F(MainWindowTest, StartsInTheStoredModeWithTheMenusAndStatusBar)
         bool enabled;
     };
     const Entry entries[] = {
-        {"menuFileNew", QKeySequence(QStringLiteral("Ctrl+N")), false},
-        {"menuFileOpen", QKeySequence(QStringLiteral("Ctrl+O")), false},
-        {"menuFileSave", QKeySequence(QStringLiteral("Ctrl+S")), false},
+        {"menuFileNew", QKeySequence(QStringLiteral("Ctrl+N")), true},
+        {"menuFileOpen", QKeySequence(QStringLiteral("Ctrl+O")), true},
+        {"menuFileSave", QKeySequence(QStringLiteral("Ctrl+S")), true},
         {"menuFileSaveLog", QKeySequence(QStringLiteral("Ctrl+L")), true},
         {"menuFileExit", QKeySequence(QStringLiteral("Alt+F4")), true},
         {"menuWindowRouting", QKeySequence(QStringLiteral("Ctrl+R")), false},
@@ -147,37 +147,45 @@ TEST_F(MainWindowTest, ModesChangeThroughTheDropDownAndItsShortcuts)
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChanges)
 {
-    auto w = makeWindow(options());
+    // The save asks for a name: first one in a folder that does not exist (the save fails), then a good one.
+    std::vector<QString> names{dir.filePath(QStringLiteral("missing/unsaved.csv")),
+                               dir.filePath(QStringLiteral("saved.csv"))};
+    auto o = options();
+    o.fileDialogRunner = [&](bool save, const QString&, const QString&, int*) {
+        EXPECT_TRUE(save);
+        if (names.empty())
+            return QString();
+        const QString n = names.front();
+        names.erase(names.begin());
+        return n;
+    };
+    auto w = makeWindow(o);
     w->tickOnce();
     w->setConfigChanged(true);
-    int saves = 0;
-    int saveResult = -1;
-    w->saveConfiguration = [&] {
-        ++saves;
-        return saveResult;
-    };
 
     // Cancel keeps everything.
     answers.queue = {WarningResult::Cancel};
     w->close();
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->configChanged());
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(names.size(), 2u);
     ASSERT_EQ(answers.shown.size(), 1u);
     EXPECT_EQ(answers.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     EXPECT_FALSE(QFile::exists(settingsPath()));
 
-    // Yes with a failing save stays open.
-    answers.queue = {WarningResult::Yes};
+    // Yes with a failing save stays open, after the save's own warning.
+    answers.queue = {WarningResult::Yes, WarningResult::Ok};
     w->close();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_TRUE(w->configChanged());
+    EXPECT_EQ(answers.shown.size(), 3u);
 
     // Yes with a save that works closes and writes the settings.
-    saveResult = 1;
     answers.queue = {WarningResult::Yes};
     w->close();
-    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(names.empty());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.csv"))));
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(QFile::exists(settingsPath()));
 }

@@ -74,6 +74,7 @@ public:
         o.settingsFile = settingsPath();
         o.resourceFolder = QStringLiteral(CVM_SOURCE_DIR);
         o.logFolder = dir.filePath(QStringLiteral("logs"));
+        o.dataFolder = dir.filePath(QStringLiteral("data"));
         o.startTimer = false;
         o.dpi = 96;
         o.messageBoxRunner = answers.runner();

@@ -1,0 +1,141 @@
+// The full read of a 16-unit system from cvm-sim over a real pseudo-terminal.
+//  paced:   the simulator sends at 38400 baud 8O1 (11 bits a byte); the figure is the time of one full read
+//           divided by the wire time of every byte exchanged in it (both directions, from the simulator's
+//           log): 1.00 would mean the console adds nothing to the wire. Target: at most 1.15.
+//  unpaced: the same read at the speed of the pseudo-terminal: exchanges per second.
+// Run: ./run bench (or build-bench/bench_full_read [topology.json]).
+
+#include "app/console.h"
+#include "monitor/status_reader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+class QuietUi : public cvm::UiPort {
+public:
+    void AddStatusComment(const QString&, int, const QString&) override {}
+    void ShowErrorDialog(const QString&, const QString&, const QString&) override {}
+    cvm::DialogResult ShowWarningDialog(const QString&, cvm::DialogButtons, cvm::DialogIcon, bool) override
+    {
+        return cvm::DialogResult::No;
+    }
+};
+
+struct LogCount {
+    qint64 exchanges = 0;
+    qint64 bytes = 0;       // both directions
+    qint64 answerBytes = 0; // the unit's side only
+};
+
+// Exchanges and bytes (request + answer) logged from `offset` on.
+LogCount countFrom(const QString& path, qint64 offset)
+{
+    LogCount c;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return c;
+    while (!f.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(f.readLine()).object();
+        if (o.isEmpty())
+            continue;
+        ++c.exchanges;
+        const qint64 answer = o.value("answer").toString().size() / 2;
+        c.bytes += o.value("request").toString().size() / 2 + answer;
+        c.answerBytes += answer;
+    }
+    return c;
+}
+
+struct Result {
+    bool ok = false;
+    double seconds = 0;
+    LogCount count;
+};
+
+Result measure(const QString& topology, bool pace)
+{
+    Result res;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("corvane");
+    const QString log = dir.filePath("exchanges.jsonl");
+    QStringList args{"--topology", topology, "--link", link, "--log", log};
+    if (pace)
+        args << "--pace";
+    QProcess sim;
+    sim.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), args);
+    QByteArray banner;
+    for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
+        sim.waitForReadyRead(100);
+        banner += sim.readAllStandardOutput();
+    }
+    if (!banner.contains("ready")) {
+        std::fprintf(stderr, "cvm-sim did not start: %s\n", banner.constData());
+        return res;
+    }
+    QuietUi ui;
+    cvm::ConsoleConfig cfg;
+    cfg.extraPorts = {link};
+    cfg.systemPorts = false;
+    cfg.opticalLog = false;
+    cvm::Console console(ui, cfg);
+    console.loadTexts(nullptr);
+    QElapsedTimer wait;
+    wait.start();
+    while (!console.steady() && wait.elapsed() < 120000) {
+        console.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console.timerInterval(), 100)));
+    }
+    if (!console.steady()) {
+        std::fprintf(stderr, "the system was not read within 120 s\n");
+        return res;
+    }
+    const qint64 before = QFile(log).size();
+    QElapsedTimer t;
+    t.start();
+    uint8_t flags = 0;
+    const int r = console.status().ReadWholeSystem(flags);
+    res.seconds = t.nsecsElapsed() / 1e9;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the log line of the last exchange
+    res.count = countFrom(log, before);
+    res.ok = r == 1;
+    sim.terminate();
+    sim.waitForFinished(5000);
+    return res;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString topology = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                      : QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/full16.json");
+    const Result paced = measure(topology, true);
+    if (!paced.ok)
+        return 1;
+    const double wire = paced.count.bytes * 11.0 / 38400.0;
+    const double answerWire = paced.count.answerBytes * 11.0 / 38400.0;
+    std::printf("full read, paced:   %.3f s for %lld exchanges, %lld bytes; wire time %.3f s; ratio %.3f "
+                "(target <= 1.15)\n",
+                paced.seconds, static_cast<long long>(paced.count.exchanges),
+                static_cast<long long>(paced.count.bytes), wire, paced.seconds / wire);
+    // Only the simulator paces its bytes; the console's requests cross the pseudo-terminal at once, so the
+    // figure against the paced direction alone shows what the console adds on top of the unit's answers.
+    std::printf("                    against the paced answers alone (%lld bytes, %.3f s): ratio %.3f\n",
+                static_cast<long long>(paced.count.answerBytes), answerWire, paced.seconds / answerWire);
+    const Result fast = measure(topology, false);
+    if (!fast.ok)
+        return 1;
+    std::printf("full read, unpaced: %.3f s for %lld exchanges: %.0f exchanges/s\n", fast.seconds,
+                static_cast<long long>(fast.count.exchanges), fast.count.exchanges / fast.seconds);
+    return 0;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The firmware and main FPGA program update window: the dialogue's log, the progress bar and its label,
+// the blinking activity mark, Start and Cancel. It drives the update object with its own timer and shows
+// what the update reports; the update itself (the step machine, the texts, the transfer) is the core's.
+//
+// The window is modal for the rest of the console, but it never blocks the event loop: the transfer is
+// paced by the timer, so the console stays painted and responsive while the file goes out.
+
+#include "firmware/firmware_hooks.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace cvm {
+class FirmwareUpdate;
+}
+
+namespace cvm::ui {
+
+class FirmwareWindow final : public QDialog, public FirmwareHooks {
+    Q_OBJECT
+public:
+    explicit FirmwareWindow(QWidget* parent = nullptr);
+
+    // The update this window shows; set once, before the window is opened.
+    void attach(FirmwareUpdate* update) { update_ = update; }
+    // The open-file dialog; "" = cancelled.
+    void setFileChooser(std::function<QString(const QString& filter)> f) { chooser_ = std::move(f); }
+
+    // Shows the window for the update that was just opened, 40 pixels right of and below `anchor`.
+    void openFor(QWidget* anchor);
+
+    QPlainTextEdit* logBox() const { return txtFirm_; }
+    QProgressBar* progressBar() const { return barFirm_; }
+    QLabel* progressLabel() const { return lblFirm_; }
+    QPushButton* startButton() const { return btnFirmSta_; }
+    QPushButton* cancelButton() const { return btnFirmCc_; }
+
+    // --- FirmwareHooks
+    QString chooseFile(const QString& filter) override;
+    void textAppended(const QString& text) override;
+    void progressChanged(int value, const QString& label) override;
+    void buttonsChanged(bool startEnabled, const QString& startText, bool cancelEnabled) override;
+    void activity() override;
+    void redrawWindow() override;
+    void refreshMainWindows() override;
+    void closeWindow() override;
+
+Q_SIGNALS:
+    // The update is over and the window has gone.
+    void updateEnded();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void timFirm_Tick();
+    void scheduleTick();
+
+    FirmwareUpdate* update_ = nullptr;
+    std::function<QString(const QString&)> chooser_;
+    QPlainTextEdit* txtFirm_ = nullptr;
+    QProgressBar* barFirm_ = nullptr;
+    QLabel* lblFirm_ = nullptr;
+    QLabel* picFirm_ = nullptr;
+    QPushButton* btnFirmSta_ = nullptr;
+    QPushButton* btnFirmCc_ = nullptr;
+    QTimer timFirm_;
+    bool blink_ = false;
+    bool closing_ = false;
+};
+
+} // namespace cvm::ui
