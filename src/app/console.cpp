@@ -211,6 +211,21 @@ public:
     void closeErrorDialogs() override { c_.errors_->CloseErrorDialogs(); }
     bool hasMrx72() const override { return c_.model_.isMrx72System(); }
 
+    void setUpdateMenusEnabled(bool on) override
+    {
+        if (c_.firmwareSteps_.setUpdateMenusEnabled)
+            c_.firmwareSteps_.setUpdateMenusEnabled(on);
+    }
+    void openFirmwareRecovery() override
+    {
+        if (c_.firmwareSteps_.openFirmwareRecovery)
+            c_.firmwareSteps_.openFirmwareRecovery();
+    }
+    bool lastUpdateWasFpga() const override
+    {
+        return c_.firmwareSteps_.lastUpdateWasFpga && c_.firmwareSteps_.lastUpdateWasFpga();
+    }
+
     bool fileLoaded() const override { return !c_.configFiles_->filename.isEmpty(); }
     void markConfigChanged() override { c_.configFiles_->set_changed = true; }
     void takeOverLoadedModel() override { c_.configFiles_->takeOverLoadedModel(); }

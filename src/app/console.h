@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace cvm {
@@ -89,6 +90,14 @@ struct ConsoleConfig {
     ParamHooks* paramHooks = nullptr;
 };
 
+// The firmware update window's part in the polling cycle's hand-off; the desktop console sets it.
+struct FirmwareStepHooks {
+    std::function<void(bool on)> setUpdateMenusEnabled;
+    // The unit refused the link: open the update window for a firmware update of unit "xx".
+    std::function<void()> openFirmwareRecovery;
+    std::function<bool()> lastUpdateWasFpga;
+};
+
 class Console {
 public:
     Console(UiPort& ui, ConsoleConfig config);
@@ -137,6 +146,10 @@ public:
     Clock& clock() { return SystemClock::instance(); }
     // Texts the units send while their programs are updated, handed over from the port's thread.
     FirmwareTextInbox& firmwareInbox() { return firmwareInbox_; }
+    void setFirmwareStepHooks(FirmwareStepHooks hooks) { firmwareSteps_ = std::move(hooks); }
+    // The update moved the polling state: the port's thread must see it at once (it routes the units'
+    // texts by it).
+    void pollingStateChanged(int state) { pollingState_.store(state, std::memory_order_relaxed); }
     // --- configuration files: the current file, save, load, compare and apply, backups, recent files
     ConfigFiles& configFiles() { return *configFiles_; }
     Backups& backups() { return *backups_; }
@@ -160,6 +173,7 @@ private:
     SystemModel model_;
     ConsoleState state_;
     std::atomic<int> pollingState_{0}; // mirror of state_.sysSts for the port thread
+    FirmwareStepHooks firmwareSteps_;
     FirmwareTextInbox firmwareInbox_;  // declared before the engine, so it outlives the port thread
 
     std::unique_ptr<SerialPort> ownPort_;

@@ -220,7 +220,8 @@ QStringList valueDifferences(const SystemModel& model, uint16_t sections)
             if (!tm || !lm || tm->type == ModType::None || !sameModuleType(tm->type, lm->type))
                 continue;
             const QString slot = QStringLiteral("slot ") + ConstData::slotLetter(s);
-            if (cfg)
+            // A communication interface's "channels" are its box positions: a file holds no names for them.
+            if (cfg && tm->type != ModType::CommIf)
                 for (int i = 0; i < std::min(tm->name.size(), lm->name.size()); ++i)
                     diff(slot, QStringLiteral("name ") + num(i + 1), QLatin1Char('"') + tm->name[i] + QLatin1Char('"'),
                          QLatin1Char('"') + lm->name[i] + QLatin1Char('"'));

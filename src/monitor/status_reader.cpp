@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kLogLine = 0x11; // a complete time-stamped line
 constexpr uint8_t kFlagNotReady = 0x08;
-constexpr uint8_t kErrorFlagMask = 0x38;
 
 const QString kOrangeRed = QStringLiteral("OrangeRed");
 

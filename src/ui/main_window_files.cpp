@@ -198,12 +198,21 @@ void MainWindow::buildFirmwareUpdate()
     FirmwareEnvironment env;
     env.restartPollingTimer = [this] { console_->polling().Timer1_On(); };
     env.setUpdDenied = [this](bool on) { console_->ports().setUpdDenied(on); };
+    env.pollingStateChanged = [this](int state) { console_->pollingStateChanged(state); };
     FirmwareConfig cfg = opt_.firmware;
     cfg.programTitle = kAppName.trimmed();
     firmware_ = std::make_unique<FirmwareUpdate>(console_->state(), console_->model(), *firmwareLink_, console_->ui(),
                                                  console_->texts(), console_->clock(), console_->firmwareInbox(),
                                                  *firmwareWindow_, env, cfg);
     firmwareWindow_->attach(firmware_.get());
+    console_->setFirmwareStepHooks({
+        [this](bool) { enableUpdateMenus(); },
+        [this] {
+            firmware_->openRecovery();
+            firmwareWindow_->openFor(this);
+        },
+        [this] { return !firmware_->firmware(); },
+    });
     connect(firmwareWindow_, &FirmwareWindow::updateEnded, this, [this] {
         enableUpdateMenus();
         updateStatusBar();
