@@ -1,0 +1,124 @@
+// cvmctl changing a system: routing and parameters sent to cvm-sim on a pseudo-terminal, each change seen
+// by the next, separate run (the simulated units keep what they were sent, as real ones do).
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class CvmctlControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        link_ = dir_.filePath("corvane");
+        sim_.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), {"--demo", "--link", link_});
+        ASSERT_TRUE(sim_.waitForStarted());
+        QByteArray banner;
+        for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
+            sim_.waitForReadyRead(100);
+            banner += sim_.readAllStandardOutput();
+        }
+        ASSERT_TRUE(banner.contains("ready")) << banner.toStdString();
+    }
+    void TearDown() override
+    {
+        sim_.terminate();
+        sim_.waitForFinished(5000);
+    }
+
+    CliRun cvmctl(QStringList args, bool control = false)
+    {
+        QStringList all{"--port", link_};
+        if (control)
+            all << "--mode" << "control";
+        all << args;
+        QProcess p;
+        p.start(QStringLiteral(CVM_BINARY_DIR "/cvmctl"), all);
+        CliRun r;
+        if (!p.waitForFinished(90000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exitCode = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // The routing entry with that number, or an empty object.
+    QJsonObject routingEntry(int number)
+    {
+        const CliRun r = cvmctl({"routing", "--json"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out).object()["routing"].toArray())
+            if (v["number"].toInt() == number)
+                return v.toObject();
+        return {};
+    }
+
+    QJsonObject channel(const QString& addr)
+    {
+        const CliRun r = cvmctl({"get", addr, "--json"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out).object();
+    }
+
+    QTemporaryDir dir_;
+    QString link_;
+    QProcess sim_;
+};
+
+TEST_F(CvmctlControl, RouteAndUnrouteAreReadBackByTheNextRun)
+{
+    ASSERT_TRUE(routingEntry(200).isEmpty());
+    CliRun r = cvmctl({"route", "200", "--from", "1.B.1", "--to", "1.C.1"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject e = routingEntry(200);
+    EXPECT_EQ(e["source"].toString(), "1.B.1");
+    EXPECT_EQ(e["destinations"].toArray(), QJsonArray{"1.C.1"});
+
+    r = cvmctl({"unroute", "200"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(routingEntry(200).isEmpty());
+}
+
+TEST_F(CvmctlControl, ParameterChangesAndRefusals)
+{
+    const bool phantom = channel("1.A.2")["phantom"].toBool();
+    CliRun r = cvmctl({"set", "1.A.2", "phantom", phantom ? "off" : "on"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(channel("1.A.2")["phantom"].toBool(), !phantom);
+
+    // A value out of range is refused with its message and nothing changes.
+    const int gain = channel("1.A.2")["gain"].toInt();
+    r = cvmctl({"set", "1.A.2", "gain", "999"}, true);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("gain")) << r.err.toStdString();
+    EXPECT_EQ(channel("1.A.2")["gain"].toInt(), gain);
+}
+
+TEST_F(CvmctlControl, ChangesNeedControlModeAndAnAddressThatExists)
+{
+    CliRun r = cvmctl({"route", "201", "--from", "1.B.1", "--to", "1.C.2"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("--mode control")) << r.err.toStdString();
+    r = cvmctl({"route", "201", "--from", "9.A.1", "--to", "1.C.1"}, true);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("no unit 9")) << r.err.toStdString();
+    r = cvmctl({"set", "1.A.2", "loudness", "3"}, true);
+    EXPECT_NE(r.exitCode, 0);
+}
+
+} // namespace
