@@ -22,25 +22,17 @@ namespace cvm::cli {
 namespace {
 
 // The routing engines over a console's parts.
+// The console's own routing engines; the full read that `connect` runs has read every number and rebuilt
+// the three lists already.
 struct Engines {
     explicit Engines(Console& c)
-        : rn(c.model(), c.state(), c.commands(), c.ui(), c.texts()), groups(rn), gpi(rn), edits(rn, groups, gpi)
+        : rn(c.routingNumbers()), groups(c.groupRouting()), gpi(c.gpiRouting()), edits(c.routingEdits())
     {
     }
-    // Every number from the units, and the three lists rebuilt.
-    int readAll()
-    {
-        if (const int r = rn.RdAllRtNoAndGrp(false, false, false); r != 1)
-            return r;
-        int32_t pos = 0;
-        groups.RestructRtGrpUserList(true, false, pos);
-        rn.RestructRoutingList();
-        return gpi.RestructGpiRtngList(false, false);
-    }
-    RoutingNumbers rn;
-    GroupRouting groups;
-    GpiRouting gpi;
-    RoutingEdits edits;
+    RoutingNumbers& rn;
+    GroupRouting& groups;
+    GpiRouting& gpi;
+    RoutingEdits& edits;
 };
 
 Console* connectAndRead(CliContext& ctx, std::unique_ptr<Engines>& engines, const QString& name)
@@ -49,10 +41,7 @@ Console* connectAndRead(CliContext& ctx, std::unique_ptr<Engines>& engines, cons
     if (!c)
         return nullptr;
     engines = std::make_unique<Engines>(*c);
-    if (const int r = engines->readAll(); r != 1) {
-        ctx.err << "cvmctl " << name << ": reading the routing numbers failed (" << r << ")\n";
-        return nullptr;
-    }
+    (void)name;
     return c;
 }
 
