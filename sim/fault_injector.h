@@ -1,6 +1,6 @@
 #pragma once
 // Turns the unit's answers into what a faulty line delivers: nothing, a wrong checksum, the request echoed,
-// stray bytes. Draws are reproducible from the spec's seed.
+// stray bytes. Draws are reproducible from the seed of the fault list.
 
 #include "sim/fault_spec.h"
 #include "sim/responder.h"

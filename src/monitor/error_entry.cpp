@@ -1,6 +1,7 @@
 #include "monitor/error_entry.h"
 
 #include "base/message_tables.h"
+#include "link/responses.h"
 #include "model/const_data.h"
 
 #include <QStringList>
@@ -219,30 +220,8 @@ int errorAdviceIndex(int code, int k)
 
 int errorTagDetails(int code)
 {
-    switch (code) {
-    case 1:
-    case 3:
-    case 8:
-    case 9:
-    case 12:
-        return 1;
-    case 2:
-        return 4;
-    case 5:
-    case 6:
-    case 13:
-    case 16:
-    case 21:
-        return 2;
-    case 11:
-    case 14:
-    case 15:
-    case 32:
-    case 48:
-        return 3;
-    default:
-        return 0;
-    }
+    // The tag names every detail byte the entry carries.
+    return code >= 0 && code <= 255 ? errorDetailCount(static_cast<uint8_t>(code)) : 0;
 }
 
 std::pair<int, int> code14Indexes(int d1)

@@ -223,27 +223,26 @@ int32_t GroupRouting::SetGrpRoutingBox(int unitId, int boxIdx, std::vector<bool>
 int32_t GroupRouting::ApplyGrpRoutingChgMod(int unitId, int slot, bool& changed, int flags, GroupCounts& counts,
                                             bool loading)
 {
-    UpdtRtNoImmed = (flags & 2) != 0;
-    std::vector<bool> bits;
-    const int32_t r = SetGrpRoutingMod(unitId, slot, bits, counts, loading);
-    UpdtRtNoImmed = false;
-    changed = std::find(bits.begin(), bits.end(), true) != bits.end();
-    if (r != 1 || !changed || !(flags & 1))
-        return r;
-    if (const int rr = rn_.RdAllRtNoAndGrp(true, false, false); rr != 1)
-        return rr;
-    int32_t pos = 0;
-    if (!rn_.offLine())
-        RestructRtGrpUserList(false, false, pos);
-    return 1;
+    return applyGroupChange(
+        flags, changed, [&](std::vector<bool>& bits) { return SetGrpRoutingMod(unitId, slot, bits, counts, loading); });
 }
 
 int32_t GroupRouting::ApplyGrpRoutingChgBox(int unitId, int boxIdx, bool& changed, int flags, GroupCounts& counts,
                                             bool loading)
 {
+    return applyGroupChange(flags, changed, [&](std::vector<bool>& bits) {
+        return SetGrpRoutingBox(unitId, boxIdx, bits, counts, loading);
+    });
+}
+
+// Sends one module's or box's pending group numbers (flags bit 2: routing numbers at once) and, with flags
+// bit 1, reads every number back and rebuilds the group list when something changed.
+int32_t GroupRouting::applyGroupChange(int flags, bool& changed,
+                                       const std::function<int32_t(std::vector<bool>&)>& setGroups)
+{
     UpdtRtNoImmed = (flags & 2) != 0;
     std::vector<bool> bits;
-    const int32_t r = SetGrpRoutingBox(unitId, boxIdx, bits, counts, loading);
+    const int32_t r = setGroups(bits);
     UpdtRtNoImmed = false;
     changed = std::find(bits.begin(), bits.end(), true) != bits.end();
     if (r != 1 || !changed || !(flags & 1))

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace cvm {
@@ -76,6 +77,7 @@ public:
     bool UpdtRtNoImmed = false;
 
 private:
+    int32_t applyGroupChange(int flags, bool& changed, const std::function<int32_t(std::vector<bool>&)>& setGroups);
     // Every group-carrying input of the targeted units and slots or boxes.
     template <class F> void forEachGroupInput(int unitId, int slotOrBox, F&& f);
     bool consoleDrivesGroups(int unitId) const;

@@ -53,7 +53,7 @@ int iconCode(DialogIcon icon);
 int resultCode(QMessageBox::StandardButton pressed);
 DialogResult dialogResult(int code);
 
-// The message box filled from the spec, not yet shown.
+// The message box filled from its description, not yet shown.
 void setUpWarningBox(QMessageBox& box, const QString& message, const WarningBoxSpec& spec);
 
 } // namespace cvm::ui
