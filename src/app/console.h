@@ -6,6 +6,7 @@
 // Threads: everything runs on the thread that calls tick() and the operations (the user-interface thread),
 // except the port's receive handler inside the engine.
 
+#include "base/change_feed.h"
 #include "base/clock.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -118,6 +119,11 @@ public:
     // Changes the operating mode as the status bar's mode items do; false when refused right now.
     bool requestMode(uint8_t mode);
 
+    // --- the change feed: what changed, for the windows and cvmctl's monitor; what the windows watch
+    ChangeFeed& feed() { return feed_; }
+    void setWatch(const Watch& watch) { feed_.setWatch(watch); }
+    const Watch& watch() const { return feed_.watch(); }
+
     // --- the parts, for the windows, the command-line tool and later engines
     SystemModel& model() { return model_; }
     ConsoleState& state() { return state_; }
@@ -168,6 +174,7 @@ private:
     UiPort& realUi_;
     ConsoleConfig config_;
     MessageTables texts_;
+    ChangeFeed feed_; // before every engine: they publish into it
     StatusLog log_;
     std::unique_ptr<ErrorUiPort> ui_;
     SystemModel model_;
