@@ -395,7 +395,7 @@ int Console::loadTexts(QString* message)
 
 void Console::tick()
 {
-    polling_->timer1_Tick();
+    polling_->tick();
     pollingState_.store(state_.sysSts, std::memory_order_relaxed);
 }
 
@@ -411,7 +411,7 @@ bool Console::steady() const
 
 bool Console::requestMode(uint8_t mode)
 {
-    return polling_->stsBarMode_Click(mode) != PollingCycle::ModeRequest::Refused;
+    return polling_->requestMode(mode) != PollingCycle::ModeRequest::Refused;
 }
 
 int Console::readAllRoutingNumbers()

@@ -15,26 +15,26 @@ struct MsgTableExtent {
 };
 
 inline constexpr std::array<MsgTableExtent, kMsgTableCount> kMessageCatalog = {{
-    {MsgTable::ErrMsgs, 22},        // unit error texts, one per display index
-    {MsgTable::ErrMsgs2, 22},       // advice per display index; [22] also the routing-list inconsistency
-    {MsgTable::ErrMsgs3, 10},       // module error (code 14) details
-    {MsgTable::ErrMsgs4, 8},        // module error (code 14) advice
-    {MsgTable::portComErrMsgs, 8},  // serial port results
-    {MsgTable::VxbCommErrMsgs, 10}, // errors the unit answers with
-    {MsgTable::MenuTexts, 40},      // main menu, preferences
-    {MsgTable::VxbStdText, 12},     // standard words, buttons, file filters
-    {MsgTable::TextForFrm2, 16},    // device tree context menus
-    {MsgTable::TextForFrm3, 27},    // parameter editor
-    {MsgTable::TextForFrm5, 1},     // error dialog option buttons
-    {MsgTable::TextForFrm7, 14},    // routing list window
-    {MsgTable::TextForFrm8, 17},    // keyword selection on load
-    {MsgTable::TextOther, 9},       // add dialog, firmware window, version dialog, HA control
-    {MsgTable::CurrStsStrs, 70},    // status and messages log lines
-    {MsgTable::WarMsgs, 69},        // warnings and questions
-    {MsgTable::WarMsgsFrm7, 18},    // routing list window warnings
-    {MsgTable::LCF_StsWarMsg, 3},   // load: difference question
-    {MsgTable::LCF_ErrMsg, 25},     // load errors by result entry
-    {MsgTable::FrmUpMsg, 22},       // firmware update window
+    {MsgTable::ErrMsgs, 22},             // unit error texts, one per display index
+    {MsgTable::ErrMsgs2, 22},            // advice per display index; [22] also the routing-list inconsistency
+    {MsgTable::ErrMsgs3, 10},            // module error (code 14) details
+    {MsgTable::ErrMsgs4, 8},             // module error (code 14) advice
+    {MsgTable::portComErrMsgs, 8},       // serial port results
+    {MsgTable::VxbCommErrMsgs, 10},      // errors the unit answers with
+    {MsgTable::MenuTexts, 40},           // main menu, preferences
+    {MsgTable::VxbStdText, 12},          // standard words, buttons, file filters
+    {MsgTable::DeviceTreeTexts, 16},     // device tree context menus
+    {MsgTable::EditorTexts, 27},         // parameter editor
+    {MsgTable::ErrorDialogTexts, 1},     // error dialog option buttons
+    {MsgTable::RoutingListTexts, 14},    // routing list window
+    {MsgTable::KeywordTexts, 17},        // keyword selection on load
+    {MsgTable::TextOther, 9},            // add dialog, firmware window, version dialog, HA control
+    {MsgTable::CurrStsStrs, 70},         // status and messages log lines
+    {MsgTable::WarMsgs, 69},             // warnings and questions
+    {MsgTable::RoutingListWarnings, 18}, // routing list window warnings
+    {MsgTable::LCF_StsWarMsg, 3},        // load: difference question
+    {MsgTable::LCF_ErrMsg, 25},          // load errors by result entry
+    {MsgTable::FirmwareUpdateTexts, 22}, // firmware update window
 }};
 
 // The highest index the console uses in `t`, or -1 for a table it does not use.

@@ -5,9 +5,26 @@ namespace cvm {
 QString msgTableName(MsgTable t)
 {
     static const char* const names[kMsgTableCount] = {
-        "ErrMsgs",     "ErrMsgs2",    "ErrMsgs3",    "ErrMsgs4",      "portComErrMsgs", "VxbCommErrMsgs", "MenuTexts",
-        "VxbStdText",  "TextForFrm2", "TextForFrm3", "TextForFrm5",   "TextForFrm7",    "TextForFrm8",    "TextOther",
-        "CurrStsStrs", "WarMsgs",     "WarMsgsFrm7", "LCF_StsWarMsg", "LCF_ErrMsg",     "FrmUpMsg",
+        "ErrMsgs",
+        "ErrMsgs2",
+        "ErrMsgs3",
+        "ErrMsgs4",
+        "portComErrMsgs",
+        "VxbCommErrMsgs",
+        "MenuTexts",
+        "VxbStdText",
+        "DeviceTreeTexts",
+        "EditorTexts",
+        "ErrorDialogTexts",
+        "RoutingListTexts",
+        "KeywordTexts",
+        "TextOther",
+        "CurrStsStrs",
+        "WarMsgs",
+        "RoutingListWarnings",
+        "LCF_StsWarMsg",
+        "LCF_ErrMsg",
+        "FirmwareUpdateTexts",
     };
     const int i = static_cast<int>(t);
     return (i >= 0 && i < kMsgTableCount) ? QString::fromLatin1(names[i]) : QString();

@@ -18,18 +18,18 @@ enum class MsgTable {
     VxbCommErrMsgs,
     MenuTexts,
     VxbStdText,
-    TextForFrm2,
-    TextForFrm3,
-    TextForFrm5,
-    TextForFrm7,
-    TextForFrm8,
+    DeviceTreeTexts,
+    EditorTexts,
+    ErrorDialogTexts,
+    RoutingListTexts,
+    KeywordTexts,
     TextOther,
     CurrStsStrs,
     WarMsgs,
-    WarMsgsFrm7,
+    RoutingListWarnings,
     LCF_StsWarMsg,
     LCF_ErrMsg,
-    FrmUpMsg,
+    FirmwareUpdateTexts,
 };
 inline constexpr int kMsgTableCount = 20;
 
@@ -45,11 +45,26 @@ bool msgTableFromPrefix(QStringView prefix, MsgTable* out);
 
 // Every table, in loading order.
 inline constexpr std::array<MsgTable, kMsgTableCount> kAllMsgTables = {
-    MsgTable::ErrMsgs,        MsgTable::ErrMsgs2,       MsgTable::ErrMsgs3,    MsgTable::ErrMsgs4,
-    MsgTable::portComErrMsgs, MsgTable::VxbCommErrMsgs, MsgTable::MenuTexts,   MsgTable::VxbStdText,
-    MsgTable::TextForFrm2,    MsgTable::TextForFrm3,    MsgTable::TextForFrm5, MsgTable::TextForFrm7,
-    MsgTable::TextForFrm8,    MsgTable::TextOther,      MsgTable::CurrStsStrs, MsgTable::WarMsgs,
-    MsgTable::WarMsgsFrm7,    MsgTable::LCF_StsWarMsg,  MsgTable::LCF_ErrMsg,  MsgTable::FrmUpMsg,
+    MsgTable::ErrMsgs,
+    MsgTable::ErrMsgs2,
+    MsgTable::ErrMsgs3,
+    MsgTable::ErrMsgs4,
+    MsgTable::portComErrMsgs,
+    MsgTable::VxbCommErrMsgs,
+    MsgTable::MenuTexts,
+    MsgTable::VxbStdText,
+    MsgTable::DeviceTreeTexts,
+    MsgTable::EditorTexts,
+    MsgTable::ErrorDialogTexts,
+    MsgTable::RoutingListTexts,
+    MsgTable::KeywordTexts,
+    MsgTable::TextOther,
+    MsgTable::CurrStsStrs,
+    MsgTable::WarMsgs,
+    MsgTable::RoutingListWarnings,
+    MsgTable::LCF_StsWarMsg,
+    MsgTable::LCF_ErrMsg,
+    MsgTable::FirmwareUpdateTexts,
 };
 
 class MessageTables {

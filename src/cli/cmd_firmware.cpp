@@ -130,7 +130,7 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
     TerminalHooks hooks(ctx);
     EngineFirmwareLink link(c->engine());
     FirmwareEnvironment env;
-    env.restartPollingTimer = [c] { c->polling().Timer1_On(); };
+    env.restartPollingTimer = [c] { c->polling().restartTimer(); };
     env.setUpdDenied = [c](bool on) { c->ports().setUpdDenied(on); };
     FirmwareConfig cfg;
     // No window to keep responsive: longer pumps keep the line busy.

@@ -295,7 +295,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
             if (c < 0 || r.cross < 0 || i >= IntercomParams::boxCpGainCount(*b))
                 return refusedValue(ctx,
                                     QStringLiteral("give the cross-point as cpgain/K (1..8) on an intercom channel"));
-            s.intercom.frm3ChangingBoxCpGain(a.unitId, bi, i, typedCpGainCode(dB));
+            s.intercom.changeBoxCpGain(a.unitId, bi, i, typedCpGainCode(dB));
             const bool refused = b->intcmGainT[size_t(i)] > kIntcmCpMax;
             std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
             mask[size_t(i / 16)] = uint16_t(~(1u << (i % 16)));
@@ -305,7 +305,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         const auto t = s.mic.boxMicTarget(a.unitId, bi, a.ch);
         if (!t)
             return refusedValue(ctx, a.text() + QStringLiteral(" has no head amplifier"));
-        s.mic.frm3ChangingBoxGain(a.unitId, bi, a.ch, std::clamp(dB, -12, 243) + 12);
+        s.mic.changeBoxGain(a.unitId, bi, a.ch, std::clamp(dB, -12, 243) + 12);
         const bool refused = !isValidMicGain(*s.mic.pendingGain(*t));
         return gainOutcome(ctx, s.mic.ApplyMicGainChgBox(a.unitId, bi, true, uint8_t(~(1u << a.ch))), refused,
                            texts.text(MsgTable::CurrStsStrs, 54));
@@ -368,14 +368,14 @@ int setOther(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         return refusedValue(ctx, QStringLiteral("a name has at most %1 characters").arg(kMaxNameChars));
     if (a.box) {
         const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
-        if (s.names.frm3ChangingBoxChName(a.unitId, bi, a.ch, r.value) != kOk)
+        if (s.names.changeBoxChName(a.unitId, bi, a.ch, r.value) != kOk)
             return refusedValue(ctx, a.text() + QStringLiteral(" has no name"));
         s.names.ApplyChNameChgBox(a.unitId, bi);
         return kExitOk;
     }
     const Module* m = u.VxbMod(a.slot);
     const int entry = m && m->type == mod::Intcm4W ? a.ch * 2 + (a.sub == 1 ? 1 : 0) : a.ch;
-    if (s.names.frm3ChangingModChName(a.unitId, a.slot, entry, r.value) != kOk)
+    if (s.names.changeModChName(a.unitId, a.slot, entry, r.value) != kOk)
         return refusedValue(ctx, a.text() + QStringLiteral(" has no name"));
     s.names.ApplyChNameChgMod(a.unitId, a.slot);
     return kExitOk;

@@ -18,7 +18,7 @@ namespace {
 // its firmware must be updated), "no answer", "not a unit" or "cannot open".
 QString probe(Console& c, const QString& name)
 {
-    SerialPort& port = c.engine().serialPort1();
+    SerialPort& port = c.engine().serialPort();
     port.close();
     const PortResult opened = port.open(name);
     if (!opened.ok())
@@ -29,8 +29,8 @@ QString probe(Console& c, const QString& name)
     const ResponseBuffer& b = c.engine().rcvCmd();
     if (r == 1 && (b[1] == 0x80 || b[1] == 0x81))
         verdict = QStringLiteral("unit");
-    else if (r == 1 && QByteArray(reinterpret_cast<const char*>(b.data()), int(c.engine().rcvLen()))
-                           .startsWith("command failed"))
+    else if (r == 1 &&
+             QByteArray(reinterpret_cast<const char*>(b.data()), int(c.engine().rcvLen())).startsWith("command failed"))
         verdict = QStringLiteral("boot loader");
     else if (r == -12)
         verdict = QStringLiteral("no answer");

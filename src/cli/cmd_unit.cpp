@@ -46,7 +46,7 @@ int runUnitName(CliContext& ctx, const QStringList& args)
     if (idx < 0)
         return kExitFailure;
     ParamSession s(*c);
-    s.names.frm3ChangingUnitName(idx, args[1]);
+    s.names.changeUnitName(idx, args[1]);
     bool chg = false;
     const int rc = s.names.ExecuteChangeUnitName(1u << idx, chg);
     if (rc == kOk && s.names.storedUnitName(args[1]) != args[1])
@@ -80,7 +80,7 @@ int runClock(CliContext& ctx, const QStringList& argsIn)
     if (idx < 0)
         return kExitFailure;
     ParamSession s(*c);
-    const int rc = s.settings.frm3ChangeClockSetting(idx, src, fs);
+    const int rc = s.settings.changeClockSetting(idx, src, fs);
     if (rc == 0) {
         ctx.err << "cvmctl clock: the clock settings were not changed\n";
         return kExitFailure;

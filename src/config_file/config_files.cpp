@@ -17,7 +17,7 @@
 
 namespace cvm {
 
-// Holds mainBusy for the length of a file operation when it was free. Everything runs on one thread, so a
+// Holds stepRunning for the length of a file operation when it was free. Everything runs on one thread, so a
 // held token means this call is nested inside the holder (a modal dialog let it run): waiting would never
 // end, and the nested call simply goes on under the outer hold.
 struct ConfigFiles::Busy {
@@ -25,15 +25,15 @@ struct ConfigFiles::Busy {
     bool taken = false;
     Busy(ConsoleState& s, bool take) : state(s)
     {
-        if (take && !state.mainBusy) {
-            state.mainBusy = true;
+        if (take && !state.stepRunning) {
+            state.stepRunning = true;
             taken = true;
         }
     }
     ~Busy()
     {
         if (taken)
-            state.mainBusy = false;
+            state.stepRunning = false;
     }
 };
 
@@ -119,7 +119,7 @@ bool ConfigFiles::busyRefused(bool check) const
     if (!check)
         return false;
     const bool online = state_.mode == 1 || state_.mode == 2;
-    return state_.mainBusy2 || (online && state_.sysSts != 3);
+    return state_.editToken || (online && state_.sysSts != 3);
 }
 
 // --- saving -------------------------------------------------------------------------------------------
@@ -628,7 +628,7 @@ QString ConfigFiles::loadErrorText(int result) const
 int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const LoadRequest& req)
 {
     const bool online = state_.mode == 1 || state_.mode == 2;
-    if (state_.mainBusy2 || (online && state_.sysSts != 3) || state_.mode == 1)
+    if (state_.editToken || (online && state_.sysSts != 3) || state_.mode == 1)
         return LoadResult::Nothing;
     const bool changed = set_changed || model_.RtNoNameChanged();
     if (model_.vxbs.uNum() > 0 && changed) {

@@ -27,7 +27,7 @@ public:
     int sendText(const QString& text, QString& errText) override { return engine_.SendDbgCmd(text, errText); }
     int writeBlock(const uint8_t* data, size_t n, QString& errText) override
     {
-        return engine_.WriteToSerialPort(engine_.serialPort1(), data, n, errText);
+        return engine_.WriteToSerialPort(engine_.serialPort(), data, n, errText);
     }
     void releaseTransaction() override { engine_.releaseTransaction(); }
 

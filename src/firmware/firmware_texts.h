@@ -37,9 +37,10 @@ QString resultLine(bool firmware);
 bool rcAnswerAccepted(const QString& answer);
 
 struct ProgressPoint {
-    int length = 0;  // received length at which the point is reached
-    int message = 0; // 0: FrmUpMsg[9] ("writing", one unit); 10: unit `unit` received; 11: writing in all units
-    QString unit;    // two digits, for message 10
+    int length = 0; // received length at which the point is reached
+    int message =
+        0;        // 0: FirmwareUpdateTexts[9] ("writing", one unit); 10: unit `unit` received; 11: writing in all units
+    QString unit; // two digits, for message 10
 };
 struct ProgressPlan {
     std::vector<ProgressPoint> points;

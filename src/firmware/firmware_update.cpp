@@ -38,13 +38,13 @@ FirmwareUpdate::FirmwareUpdate(ConsoleState& state, const SystemModel& model, Fi
 // ---------------------------------------------------------------------------------------------------
 // Messages
 
-QString FirmwareUpdate::frm9GetFrmUpMsg(int index) const
+QString FirmwareUpdate::updateText(int index) const
 {
-    QString m = texts_.text(MsgTable::FrmUpMsg, index);
+    QString m = texts_.text(MsgTable::FirmwareUpdateTexts, index);
     if (!FirmFPGA_) {
-        const QString fw = texts_.text(MsgTable::FrmUpMsg, 21);
+        const QString fw = texts_.text(MsgTable::FirmwareUpdateTexts, 21);
         if (!fw.isEmpty())
-            m.replace(fw, texts_.text(MsgTable::FrmUpMsg, 22));
+            m.replace(fw, texts_.text(MsgTable::FirmwareUpdateTexts, 22));
         m.replace(QStringLiteral("MOT"), QStringLiteral("MCS"));
         m.replace(QStringLiteral("mot"), QStringLiteral("mcs"));
     }
@@ -137,7 +137,7 @@ void FirmwareUpdate::OpenFirmwareUpdateForm_wUidStr(bool forgetPath, bool firmwa
     OpenFirmwareUpdateForm(FirmwareTexts::unitText(model_), firmware);
 }
 
-bool FirmwareUpdate::menuToolfrmup_Click()
+bool FirmwareUpdate::updateFirmware()
 {
     if (!updateMenusEnabled() || open_)
         return false;
@@ -145,7 +145,7 @@ bool FirmwareUpdate::menuToolfrmup_Click()
     return true;
 }
 
-bool FirmwareUpdate::menuToolFPGAup_Click()
+bool FirmwareUpdate::updateFpga()
 {
     if (!updateMenusEnabled() || open_)
         return false;
@@ -176,10 +176,10 @@ bool FirmwareUpdate::requestClose()
         return true;
     }
     if (fudSts_ == 11) {
-        frm9RunStopMainLoop(2, false);
+        runStopPolling(2, false);
         close(FirmwareOutcome::Finished);
     } else {
-        frm9RunStopMainLoop(0, true);
+        runStopPolling(0, true);
         close(FirmwareOutcome::Cancelled);
     }
     return true;
@@ -204,26 +204,26 @@ void FirmwareUpdate::pressStart()
     if (!open_)
         return;
     if (fudSts_ == 11) {
-        frm9RunStopMainLoop(2, false);
+        runStopPolling(2, false);
         close(FirmwareOutcome::Finished);
         return;
     }
     if (!startEnabled_)
         return;
     setButtons(false, cancelEnabled_);
-    frm9RunStopMainLoop(1, false);
+    runStopPolling(1, false);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The main window's side
 
-uint8_t FirmwareUpdate::frm9GetMainStatus(uint8_t& mode) const
+uint8_t FirmwareUpdate::mainStatus(uint8_t& mode) const
 {
     mode = state_.mode;
     return state_.sysSts;
 }
 
-void FirmwareUpdate::frm9IncrementSysSts()
+void FirmwareUpdate::advancePollState()
 {
     if (state_.sysSts == 20 || state_.sysSts >= 22) {
         ++state_.sysSts;
@@ -232,7 +232,7 @@ void FirmwareUpdate::frm9IncrementSysSts()
     }
 }
 
-void FirmwareUpdate::frm9RunStopMainLoop(uint8_t r, bool cancelMessage)
+void FirmwareUpdate::runStopPolling(uint8_t r, bool cancelMessage)
 {
     const uint8_t st = state_.sysSts;
     const bool recoveryWait = st == 15 || st == 16;
@@ -276,15 +276,15 @@ void FirmwareUpdate::failNow()
     // of the update (it searches the port again).
     ui_.AddStatusComment(stepMessage(5) + InSqar(errorText_), kFullLine, QStringLiteral("OrangeRed"));
     ui_.ShowWarningDialog(stepMessage(5), DialogButtons::Ok, DialogIcon::Error, true);
-    frm9RunStopMainLoop(2, false);
+    runStopPolling(2, false);
     close(FirmwareOutcome::Failed);
 }
 
 void FirmwareUpdate::tick()
 {
-    if (!open_ || frm9Busy_)
+    if (!open_ || stepBusy_)
         return;
-    BusyScope busy(frm9Busy_);
+    BusyScope busy(stepBusy_);
     processReceived();
     if (sending_) {
         pumpTransfer();
@@ -320,7 +320,7 @@ void FirmwareUpdate::tick()
         return; // reported by the next tick
     hooks_.activity();
     if (cancelled) {
-        frm9RunStopMainLoop(0, true);
+        runStopPolling(0, true);
         close(FirmwareOutcome::Cancelled);
     }
 }
@@ -357,7 +357,7 @@ void FirmwareUpdate::step(bool& cancelled)
         if (state_.sysSts == 22) {
             fudSts_ = 12;
             bufStr_.clear();
-            frm9IncrementSysSts();
+            advancePollState();
             txtFirmRcv_.clear();
             append(kCrLf + stepMessage(12) + QStringLiteral("...") + kCrLf);
             sendText(QStringLiteral("monunits"));
@@ -404,7 +404,7 @@ void FirmwareUpdate::step(bool& cancelled)
         }
         append(t);
         setProgress(100 / uNum_, QStringLiteral("1 / %1 Unit").arg(uNum_));
-        frm9IncrementSysSts();
+        advancePollState();
         txtFirmRcv_.clear();
         goodErrCnt_ = fudStsStopCnt_ = noProgressCnt_ = 0;
         last_len_ = 0;
@@ -441,7 +441,7 @@ void FirmwareUpdate::step(bool& cancelled)
             }
             uidStr_ = *list;
             uNum_ = static_cast<int>(list->size() / 2);
-            frm9IncrementSysSts();
+            advancePollState();
             txtFirmRcv_.clear();
             bufStr_ = FirmwareTexts::announceAnswer(true);
             cancelled = chooseAndOpenFile() == 0;

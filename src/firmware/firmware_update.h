@@ -8,7 +8,7 @@
 // The window's one-second timer calls tick(); each tick runs one step. The transfer is paced by ticks
 // too: while the file goes out, tick() wants to run every few milliseconds and sends a few blocks each
 // time, so the user interface never waits for the whole file. The polling cycle stands still in its
-// firmware states (20..25) meanwhile; frm9RunStopMainLoop hands the port back.
+// firmware states (20..25) meanwhile; runStopPolling hands the port back.
 //
 // Threads: every operation runs on the user-interface thread. The units' texts arrive on the port's
 // thread through the FirmwareTextInbox and are taken here, in order, by processReceived() (tick() calls
@@ -67,7 +67,7 @@ struct FirmwareConfig {
 
 // What the update needs of the rest of the console.
 struct FirmwareEnvironment {
-    std::function<void()> restartPollingTimer;    // PollingCycle::Timer1_On
+    std::function<void()> restartPollingTimer;    // PollingCycle::restartTimer
     std::function<void(int)> pollingStateChanged; // the update moved the polling state (20 -> 21, ...)
     std::function<void(bool)> setUpdDenied;       // PortManager::setUpdDenied
 };
@@ -89,8 +89,8 @@ public:
     // The Tools menu entries, enabled only in steady polling. The FPGA entry asks WarMsgs[13] first;
     // false when the window was not opened.
     bool updateMenusEnabled() const { return state_.sysSts == 3 && (state_.mode == 1 || state_.mode == 2); }
-    bool menuToolfrmup_Click();
-    bool menuToolFPGAup_Click();
+    bool updateFirmware();
+    bool updateFpga();
     // The unit refused the link: a firmware update of the units the unit names itself.
     void openRecovery() { OpenFirmwareUpdateForm(QStringLiteral("xx"), true); }
     // A file to use without asking ("" = ask).
@@ -132,10 +132,10 @@ public:
     int bytesSent() const { return static_cast<int>(sendPos_); }
 
     // --- the window's facade to the main window
-    uint8_t frm9GetMainStatus(uint8_t& mode) const;
-    void frm9IncrementSysSts();
-    void frm9RunStopMainLoop(uint8_t r, bool cancelMessage);
-    QString frm9GetFrmUpMsg(int index) const;
+    uint8_t mainStatus(uint8_t& mode) const;
+    void advancePollState();
+    void runStopPolling(uint8_t r, bool cancelMessage);
+    QString updateText(int index) const;
 
 private:
     void step(bool& cancelled);
@@ -153,7 +153,7 @@ private:
     void setButtons(bool start, bool cancel);
     void showPoint(size_t k);
     void unitLinesFrom(const QString& chunk);
-    QString stepMessage(int index) const { return frm9GetFrmUpMsg(index); }
+    QString stepMessage(int index) const { return updateText(index); }
     QString loopMessage(int csIndex) const;
 
     ConsoleState& state_;
@@ -185,7 +185,7 @@ private:
     int announceSends_ = 0;
     int unitListWait_ = 0;
     bool errF_ = false;
-    bool frm9Busy_ = false;
+    bool stepBusy_ = false;
     FirmwareError error_ = FirmwareError::None;
     QString errorText_;
     FirmwareOutcome outcome_ = FirmwareOutcome::Closed;

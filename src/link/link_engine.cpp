@@ -77,7 +77,7 @@ int textWriteErrorCode(PortError e)
 LinkEngine::LinkEngine(SerialPort& port, UiPort& ui, Clock& clock, const MessageTables& texts, LinkContext context)
     : port_(port), ui_(ui), clock_(clock), texts_(texts), ctx_(std::move(context)), firmwareDecoder_("EUC-JP")
 {
-    port_.setDataReceivedHandler([this] { serialPort1_DataReceived(); });
+    port_.setDataReceivedHandler([this] { dataReceived(); });
 }
 
 LinkEngine::~LinkEngine()
@@ -146,10 +146,10 @@ int LinkEngine::rcvErr() const
     return rcvErr_;
 }
 
-QString LinkEngine::catchedErrStr() const
+QString LinkEngine::caughtErrStr() const
 {
     std::lock_guard lk(m_);
-    return catchedErrStr_;
+    return caughtErrStr_;
 }
 
 uint8_t LinkEngine::cmdExe() const
@@ -297,7 +297,7 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
             continue;
         }
         if (r >= -8 && r <= -1) {
-            errText = catchedErrStr();
+            errText = caughtErrStr();
             return -13;
         }
         return r;
@@ -328,7 +328,7 @@ int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
             continue;
         }
         if (r >= -8 && r <= -1) {
-            errText = catchedErrStr();
+            errText = caughtErrStr();
             return -13;
         }
         return r;

@@ -4,8 +4,8 @@
 // thread, classifies it, retries, maps every failure to a result code and reports failures in the
 // status log and an error dialog.
 //
-// Threads: every operation except serialPort1_DataReceived runs on the sending (user-interface) thread,
-// one at a time. serialPort1_DataReceived runs on the port's thread and publishes an answer by filling
+// Threads: every operation except dataReceived runs on the sending (user-interface) thread,
+// one at a time. dataReceived runs on the port's thread and publishes an answer by filling
 // rcvCmd/rcvErr and then setting rcvCmplt (release store; the sender loads it with acquire). Each
 // transaction has a generation number: the receive side publishes only into the transaction it started
 // assembling for, so a late answer to a timed-out request can never complete the next one.
@@ -69,7 +69,7 @@ public:
     // Waits for the outstanding transaction and classifies its answer.
     int ReceiveResCmd();
     // The data-received handler (port thread).
-    void serialPort1_DataReceived();
+    void dataReceived();
 
     // --- text commands ("guion", "dbg", "rc", "us", "uh", "ua", "up", ...); they report nothing
     int SendDbgCmd(const QString& text, QString& errText);
@@ -82,14 +82,14 @@ public:
     uint8_t GetMrxMaj() const;
 
     // --- transaction state
-    SerialPort& serialPort1() { return port_; }
+    SerialPort& serialPort() { return port_; }
     bool rcvCmplt() const { return rcvCmplt_.load(std::memory_order_acquire); }
     // Marks the transaction state idle (the OK button of the "transaction outstanding" dialog, the
     // firmware update window): a hanging transaction no longer blocks later ones, and its answer, should
     // it still come, is dropped.
     void releaseTransaction();
     int rcvErr() const;
-    QString catchedErrStr() const;
+    QString caughtErrStr() const;
     uint8_t cmdExe() const;
     uint8_t cmdExeDBC() const;
     QString cmdExeStr() const;
@@ -126,7 +126,7 @@ private:
     ResponseBuffer rcvCmd_{};
     size_t rcvLen_ = 0;
     int rcvErr_ = 0;
-    QString catchedErrStr_;
+    QString caughtErrStr_;
     uint8_t cmdExe_ = 0;
     uint8_t cmdExeDBC_ = 0;
     QString cmdExeStr_;

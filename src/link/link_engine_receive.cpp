@@ -63,7 +63,7 @@ int readErrorNo(PortError e)
 
 } // namespace
 
-void LinkEngine::serialPort1_DataReceived()
+void LinkEngine::dataReceived()
 {
     try {
         receive();
@@ -175,7 +175,7 @@ bool LinkEngine::publish(unsigned long long generation, const uint8_t* data, siz
             std::copy_n(data, len, rcvCmd_.begin());
             rcvLen_ = len;
         } else {
-            catchedErrStr_ = errText;
+            caughtErrStr_ = errText;
         }
         rcvErr_ = error;
         rcvCmplt_.store(true, std::memory_order_release);

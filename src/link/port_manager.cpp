@@ -58,7 +58,7 @@ bool PortManager::portOpenTest(const QString& name)
 {
     if (env_.canOpen)
         return env_.canOpen(name);
-    SerialPort& port = engine_.serialPort1();
+    SerialPort& port = engine_.serialPort();
     if (port.isOpen())
         port.close();
     clock_.sleepMs(kReopenPauseMs);
@@ -70,7 +70,7 @@ bool PortManager::portOpenTest(const QString& name)
 
 bool PortManager::portOpen(const QString& name)
 {
-    SerialPort& port = engine_.serialPort1();
+    SerialPort& port = engine_.serialPort();
     if (port.isOpen())
         port.close();
     return port.open(name).ok();
@@ -198,7 +198,7 @@ int PortManager::probe(const QString& port)
         }
         // Some other device answered in text (it happened to put an "o" second): not a unit.
         log(withPort(MsgTable::CurrStsStrs, 3, port), kLine, kOrangeRed);
-        engine_.serialPort1().close();
+        engine_.serialPort().close();
         nowPort_ = kNoPort;
         return kForeignAnswer;
     }
@@ -221,7 +221,7 @@ int PortManager::probe(const QString& port)
         return r;
     }
     if (r == -1) {
-        SerialPort& sp = engine_.serialPort1();
+        SerialPort& sp = engine_.serialPort();
         if (sp.isOpen()) {
             sp.close();
             engine_.releaseTransaction();
@@ -241,7 +241,7 @@ int PortManager::probe(const QString& port)
 void PortManager::CloseSerialPort()
 {
     const QString port = nowPort_;
-    engine_.serialPort1().close();
+    engine_.serialPort().close();
     const QString msg = text(MsgTable::WarMsgs, 1);
     ui_.ShowErrorDialog(msg, port, QStringLiteral("F0") + port);
     log(msg + QStringLiteral(" (") + port + QLatin1Char(')'), kLine, kWhiteSmoke);
@@ -249,7 +249,7 @@ void PortManager::CloseSerialPort()
     deviceLost_ = false;
 }
 
-void PortManager::menuToolClsCOM_Click()
+void PortManager::closePortOnRequest()
 {
     closeEntryEnabled_ = false;
     if (nowPort_ == kNoPort || deviceLost_)

@@ -65,7 +65,7 @@ public:
     bool portOpen(const QString& name);
     void CloseSerialPort();
     // The tool menu's port-release entry.
-    void menuToolClsCOM_Click();
+    void closePortOnRequest();
     bool COM_ConnectSts() const { return nowPort_ != kNoPort && !deviceLost_; }
 
     // --- state

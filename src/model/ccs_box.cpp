@@ -23,7 +23,7 @@ CcsBox::CcsBox(uint8_t type_, uint8_t id_, uint8_t slot, uint8_t pos) : CcsBox()
 int32_t CcsBox::RenameBox(int ch, QString& newName, int mode)
 {
     if (ch < 0 || ch >= kChannels) {
-        catchedErrStr = QStringLiteral("RenameBox: channel %1 is outside the box").arg(ch);
+        caughtErrStr = QStringLiteral("RenameBox: channel %1 is outside the box").arg(ch);
         return -1;
     }
     const auto i = static_cast<size_t>(ch);

@@ -38,14 +38,14 @@ struct CcsBox {
     std::array<uint8_t, kPeaks> peak{};
     uint8_t taksw_bm = 0, monsw_bm = 0, cutsw_fdr = 0;
     int32_t vsbp = 0;
-    QString catchedErrStr;
+    QString caughtErrStr;
 
     CcsBox();
     CcsBox(uint8_t type, uint8_t id, uint8_t slot, uint8_t pos);
 
     // Mode 0: `name` becomes the pending name of channel `ch`; mode 1: pending and current. Mode 2: a
     // pending name that differs from the current one becomes current and is handed back in `name`
-    // (result 1). 0 otherwise; -1 (error text in catchedErrStr) for a channel outside the arrays.
+    // (result 1). 0 otherwise; -1 (error text in caughtErrStr) for a channel outside the arrays.
     int32_t RenameBox(int ch, QString& name, int mode);
 
     // Channel count: audio boxes low + high nibble of chnum, commentary/remote high nibble + 2 (the two

@@ -50,7 +50,7 @@ public:
     ChAddr src;
     std::vector<DsnCh> dsns;
     QString name;
-    QString catchedErrStr;
+    QString caughtErrStr;
 
     void AddSrc(uint8_t unit, uint8_t slot, uint8_t ch) { src = ChAddr(unit, slot, ch); }
     void ClearSrc() { src.Init(); }

@@ -57,7 +57,7 @@ ErrorReporterHooks errorReporterHooks(Commands& commands, LinkEngine& engine, co
 {
     ErrorReporterHooks h = errorReporterLinkHooks(commands, engine, model);
     h.protocolVariant = [&state] { return static_cast<int>(state.fV); };
-    h.setStopPolling = [&state](bool on) { state.stopPolling = on; };
+    h.setErrorDialogBlocks = [&state](bool on) { state.errorDialogBlocks = on; };
     return h;
 }
 

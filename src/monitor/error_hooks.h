@@ -12,7 +12,7 @@ class LinkEngine;
 class SystemModel;
 
 ErrorReporterHooks errorReporterLinkHooks(Commands& commands, LinkEngine& engine, const SystemModel& model);
-// The same plus the protocol variant `fV` and the `stopPolling` flag from the polling state.
+// The same plus the protocol variant `fV` and the `errorDialogBlocks` flag from the polling state.
 ErrorReporterHooks errorReporterHooks(Commands& commands, LinkEngine& engine, const SystemModel& model,
                                       ConsoleState& state);
 

@@ -151,25 +151,25 @@ void ErrorReporter::ShowErrorDialog(const QString& mainText, const QString& supp
     if (tag.startsWith(QLatin1String("E21-")) ||
         (tag.startsWith(QLatin1String("E32-")) && supplement.contains(QLatin1String("Slot")))) {
         spec.optionVisible = true;
-        spec.optionText = texts_.text(MsgTable::TextForFrm5, 0);
+        spec.optionText = texts_.text(MsgTable::ErrorDialogTexts, 0);
     } else if (tag.startsWith(QLatin1String("W0"))) {
         spec.optionVisible = true;
-        spec.optionText = texts_.text(MsgTable::TextForFrm5, 1);
+        spec.optionText = texts_.text(MsgTable::ErrorDialogTexts, 1);
     }
 
     if (open_.empty())
-        frm5PtTmp_ = frm5Pt_;
-    spec.position = frm5PtTmp_;
+        nextErrorDialogPos_ = errorDialogPos_;
+    spec.position = nextErrorDialogPos_;
     const QSize screen = ui_.screenSize();
-    if (frm5PtTmp_.x() < screen.width() - 520)
-        frm5PtTmp_.rx() += 10;
-    if (frm5PtTmp_.y() < screen.height() - 200)
-        frm5PtTmp_.ry() += 10;
+    if (nextErrorDialogPos_.x() < screen.width() - 520)
+        nextErrorDialogPos_.rx() += 10;
+    if (nextErrorDialogPos_.y() < screen.height() - 200)
+        nextErrorDialogPos_.ry() += 10;
 
     // Registered before opening: a modal dialog reports its closing from inside openErrorDialog.
     open_[tag] = OpenDialog{mainText, spec.blocking};
-    if (spec.blocking && ++blockingOpen_ == 1 && hooks_.setStopPolling)
-        hooks_.setStopPolling(true);
+    if (spec.blocking && ++blockingOpen_ == 1 && hooks_.setErrorDialogBlocks)
+        hooks_.setErrorDialogBlocks(true);
     ui_.openErrorDialog(spec);
 }
 
@@ -177,8 +177,8 @@ void ErrorReporter::forget(std::map<QString, OpenDialog>::iterator it)
 {
     const bool blocking = it->second.blocking;
     open_.erase(it);
-    if (blocking && --blockingOpen_ == 0 && hooks_.setStopPolling)
-        hooks_.setStopPolling(false);
+    if (blocking && --blockingOpen_ == 0 && hooks_.setErrorDialogBlocks)
+        hooks_.setErrorDialogBlocks(false);
 }
 
 void ErrorReporter::CloseErrorDialogs()
@@ -213,7 +213,7 @@ int ErrorReporter::dialogClosed(const QString& tag, ErrorDialogClose how)
         if (!hanging.isEmpty() && it->second.mainText.startsWith(hanging) && hooks_.abortHangingTransaction)
             hooks_.abortHangingTransaction();
     } else if (how == ErrorDialogClose::Option) {
-        result = frm5ErrDlgOptnButton(tag);
+        result = errorDialogOptionButton(tag);
     }
     it = open_.find(tag); // the action may have closed dialogs
     if (it != open_.end())
@@ -223,7 +223,7 @@ int ErrorReporter::dialogClosed(const QString& tag, ErrorDialogClose how)
 
 void ErrorReporter::dialogMoved(QPoint position)
 {
-    frm5Pt_ = position;
+    errorDialogPos_ = position;
 }
 
 QStringList ErrorReporter::openTags() const
@@ -265,7 +265,7 @@ int ErrorReporter::DecodeUSCh(const QString& tag, int start, int& unit, int& slo
     return got;
 }
 
-int ErrorReporter::frm5ErrDlgOptnButton(const QString& tag)
+int ErrorReporter::errorDialogOptionButton(const QString& tag)
 {
     if (tag.startsWith(QLatin1String("W0"))) {
         int unit, slot, ch;

@@ -35,7 +35,7 @@ struct ErrorReporterHooks {
     std::function<void()> abortHangingTransaction;
     // The option of a clip warning: select the module in the device tree and put the channel on the meter.
     std::function<void(int unit, int slot, int ch)> showClipChannel;
-    std::function<void(bool on)> setStopPolling;
+    std::function<void(bool on)> setErrorDialogBlocks;
 };
 
 enum class ErrorDialogClose { Ok, Option, Other };
@@ -71,7 +71,7 @@ public:
     void CloseErrorDialogs();
     // Message boxes turn this off before they show and on afterwards, so that they appear above.
     void SetErrDialogTopMost(bool on);
-    int frm5ErrDlgOptnButton(const QString& tag);
+    int errorDialogOptionButton(const QString& tag);
     // Reads up to three "-"-ended decimal numbers of one to three digits from `tag` at `start`: unit, slot,
     // channel; limit 2 stops after the unit, limit 1 after the slot. Returns how many were read; the outs
     // not read are -1.
@@ -85,11 +85,11 @@ public:
 
     bool isDialogOpen(const QString& tag) const { return open_.count(tag) != 0; }
     QStringList openTags() const;
-    bool stopPolling() const { return blockingOpen_ > 0; }
+    bool errorDialogBlocks() const { return blockingOpen_ > 0; }
 
-    QPoint frm5Pt() const { return frm5Pt_; }
-    void setFrm5Pt(QPoint p) { frm5Pt_ = p; }
-    QPoint frm5PtTmp() const { return frm5PtTmp_; }
+    QPoint errorDialogPos() const { return errorDialogPos_; }
+    void setErrorDialogPos(QPoint p) { errorDialogPos_ = p; }
+    QPoint nextErrorDialogPos() const { return nextErrorDialogPos_; }
     quint16 boxRemovedFlag(int unit) const;
 
     // Label lines of the dialog text for its height (at least 3): split at line feeds, a line holding only a
@@ -113,8 +113,8 @@ private:
     ErrorReporterHooks hooks_;
     std::map<QString, OpenDialog> open_;
     int blockingOpen_ = 0;
-    QPoint frm5Pt_{100, 100};
-    QPoint frm5PtTmp_{100, 100};
+    QPoint errorDialogPos_{100, 100};
+    QPoint nextErrorDialogPos_{100, 100};
     std::array<quint16, 16> boxRemovedFlag_{};
 };
 

@@ -70,7 +70,7 @@ QString ModeSwitch::modeBarColour(uint8_t mode)
 
 bool ModeSwitch::modeItemEnabled(const ConsoleState& state, uint8_t target)
 {
-    if (state.mainBusy2)
+    if (state.editToken)
         return false;
     if (target == kOffLine)
         return state.sysSts == 3 || state.sysSts == 0;

@@ -206,17 +206,17 @@ void Optics::UpdateTopologyUnitName()
     }
 }
 
-bool Optics::frm3DoUpdateOpticLines() const
+bool Optics::opticLinesDue() const
 {
-    return state_.sysSts == 3 && !state_.stopPolling;
+    return state_.sysSts == 3 && !state_.errorDialogBlocks;
 }
 
-uint8_t Optics::frm3GetArrowDirection(int index) const
+uint8_t Optics::arrowDirection(int index) const
 {
     return topo_.arrowAt(index);
 }
 
-void Optics::frm3ResetUnitPos()
+void Optics::resetUnitPos()
 {
     hooks_.resetTopologyPositions(topo_.unitTplgyMap, model_.sysParams.LoopConnection);
 }

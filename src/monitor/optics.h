@@ -67,10 +67,10 @@ public:
 
     // --- facades of the parameter editor
     // Optical values may be redrawn: steady polling, not stopped by a blocking dialog.
-    bool frm3DoUpdateOpticLines() const;
+    bool opticLinesDue() const;
     // The link state after position `index`, 0 when there is none.
-    uint8_t frm3GetArrowDirection(int index) const;
-    void frm3ResetUnitPos();
+    uint8_t arrowDirection(int index) const;
+    void resetUnitPos();
 
     // --- data
     NextUnitTable next_unit;

@@ -6,10 +6,10 @@ namespace cvm {
 
 bool BusyGate::CheckAndGetBusy(bool take)
 {
-    if ((s_.mode != 0 && s_.sysSts != 3) || s_.mainBusy2)
+    if ((s_.mode != 0 && s_.sysSts != 3) || s_.editToken)
         return true;
     if (take) {
-        s_.mainBusy2 = true;
+        s_.editToken = true;
         held_ = true;
     }
     return false;
@@ -18,13 +18,13 @@ bool BusyGate::CheckAndGetBusy(bool take)
 void BusyGate::releaseBusy()
 {
     held_ = false;
-    s_.mainBusy2 = false;
+    s_.editToken = false;
 }
 
 void BusyGate::Application_Idle()
 {
     if (!held_)
-        s_.mainBusy2 = false;
+        s_.editToken = false;
 }
 
 } // namespace cvm

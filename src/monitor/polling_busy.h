@@ -1,5 +1,5 @@
 #pragma once
-// The editor busy token (`mainBusy2`): every editing action takes it first, so that polling and other
+// The editor busy token (`editToken`): every editing action takes it first, so that polling and other
 // editing actions stay out while it runs. The token is held until the action that took it ends, also
 // while the action's own dialogs are open (a dialog's event loop going idle must not hand the link back
 // to the polling cycle in the middle of an action). BusyToken is the guard that pairs taking and giving.

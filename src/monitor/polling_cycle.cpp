@@ -81,7 +81,7 @@ void PollingCycle::stopTimer()
         timerListener_(timerEnabled_, interval_);
 }
 
-void PollingCycle::Timer1_On()
+void PollingCycle::restartTimer()
 {
     timerEnabled_ = true;
     if (timerListener_)
@@ -98,7 +98,7 @@ void PollingCycle::advanceTick()
     s_.tickCnt = nextTickCount(s_.tickCnt);
 }
 
-void PollingCycle::timer1_Tick()
+void PollingCycle::tick()
 {
     TickScope scope(depth_);
 
@@ -110,7 +110,7 @@ void PollingCycle::timer1_Tick()
         steps_.closeMainWindow();
         return;
     }
-    if (s_.mainBusy2)
+    if (s_.editToken)
         return;
     if (s_.sysSts != 3)
         steps_.setUpdateMenusEnabled(false);
@@ -120,7 +120,7 @@ void PollingCycle::timer1_Tick()
         return;
     }
     if (s_.sysSts >= 20) {
-        MainPollingUpdate();
+        tickFirmwareUpdate();
         return;
     }
     if (s_.sysSts == 15) {
@@ -133,8 +133,8 @@ void PollingCycle::timer1_Tick()
             s_.sysSts = 22;
         return;
     }
-    if (s_.mainBusy || depth_ > 1) {
-        MainPollingE7Occurring();
+    if (s_.stepRunning || depth_ > 1) {
+        tickUnderErrorDialog();
         return;
     }
     if (pendingMode_) {
@@ -146,15 +146,15 @@ void PollingCycle::timer1_Tick()
     }
 
     if (s_.mode == kNoMode)
-        MainPollingNoMode();
+        enterStartMode();
     if (s_.mode == kOffLine) {
-        MainPollingOFF_LINE();
+        tickOffLine();
         return;
     }
     if (s_.mode == kNoMode)
         return; // the start mode could not be entered; the next tick tries again
 
-    s_.mainBusy = true;
+    s_.stepRunning = true;
     if (s_.online4the1stTime) {
         s_.online4the1stTime = false;
         s_.fV = 0;
@@ -162,19 +162,19 @@ void PollingCycle::timer1_Tick()
     uint8_t flags = 0;
     switch (s_.sysSts) {
     case 0:
-        s_.lastSts_ofMainPolling0 = MainPolling0();
+        s_.lastSearchResult = searchPort();
         return;
     case 1:
-        MainPolling1();
-        s_.mainBusy = false;
+        checkStability();
+        s_.stepRunning = false;
         return;
     case 2: {
-        const int r = MainPolling2(flags);
+        const int r = readWholeSystem(flags);
         if (r == 0)
             return; // the main window is closing
         if (r == 1 && !(flags & kNotReady)) {
             s_.sysSts = 3;
-            s_.mainBusy = false;
+            s_.stepRunning = false;
             steps_.fullReadSucceeded(s_.last_mode == kOffLine);
             return;
         }
@@ -182,9 +182,9 @@ void PollingCycle::timer1_Tick()
         return;
     }
     case 3: {
-        const int r = MainPolling3(flags);
+        const int r = pollSteady(flags);
         if (r == 1 || (flags & kNotReady)) {
-            s_.mainBusy = false;
+            s_.stepRunning = false;
             return;
         }
         errorHandling(r);
@@ -202,7 +202,7 @@ void PollingCycle::errorHandling(int result)
         if (s_.sysSts == 3) {
             if (result == -19) {
                 // The unit answered with error code 16: not a failure of the link.
-                s_.mainBusy = false;
+                s_.stepRunning = false;
                 return;
             }
             InitStaticData(true, (result == -22 || result == -98) ? 0 : 2);
@@ -216,7 +216,7 @@ void PollingCycle::errorHandling(int result)
     } else if (s_.sysSts != 0) {
         InitStaticData(true, 0);
     }
-    s_.mainBusy = false;
+    s_.stepRunning = false;
 }
 
 void PollingCycle::InitStaticData(bool resetTabs, uint8_t state)
@@ -229,7 +229,7 @@ void PollingCycle::InitStaticData(bool resetTabs, uint8_t state)
     steps_.staticDataReset(resetTabs);
 }
 
-int PollingCycle::MainPolling0()
+int PollingCycle::searchPort()
 {
     setInterval(kSearchIntervalMs);
     const int r = steps_.portCheck();
@@ -242,7 +242,7 @@ int PollingCycle::MainPolling0()
         s_.tickCnt = 0;
         steps_.openFirmwareRecovery();
     }
-    s_.mainBusy = false;
+    s_.stepRunning = false;
     return r;
 }
 
@@ -264,7 +264,7 @@ bool PollingCycle::ignoredWhileSettling(const std::vector<uint8_t>& entry) const
     }
 }
 
-int PollingCycle::ChkSetworkStability()
+int PollingCycle::checkNetworkStability()
 {
     uint8_t flags = 0;
     int r = steps_.readStatusFlags(flags);
@@ -304,7 +304,7 @@ int PollingCycle::ChkSetworkStability()
     return 1;
 }
 
-void PollingCycle::MainPolling1()
+void PollingCycle::checkStability()
 {
     setInterval(kFastIntervalMs);
     if (s_.tickCnt % 10 == 0) {
@@ -312,7 +312,7 @@ void PollingCycle::MainPolling1()
             log(texts_.text(MsgTable::CurrStsStrs, 27), kLineStart, kWhiteSmoke);
         else
             log(QStringLiteral("\uFF0E"), kContinue, kWhiteSmoke);
-        const int r = ChkSetworkStability();
+        const int r = checkNetworkStability();
         if (r == 1 && s_.stabilityCnt >= kStableChecks) {
             log(QString(), kLineEnd, QString());
             s_.tickCnt = 0;
@@ -330,13 +330,13 @@ void PollingCycle::MainPolling1()
         advanceTick();
 }
 
-int PollingCycle::MainPolling2(uint8_t& flags)
+int PollingCycle::readWholeSystem(uint8_t& flags)
 {
     flags = 0;
     return steps_.fullRead(flags);
 }
 
-int PollingCycle::MainPolling3(uint8_t& flags)
+int PollingCycle::pollSteady(uint8_t& flags)
 {
     flags = 0;
     int r = 1;
@@ -399,9 +399,9 @@ int PollingCycle::MainPolling3(uint8_t& flags)
     return 1;
 }
 
-void PollingCycle::MainPollingE7Occurring()
+void PollingCycle::tickUnderErrorDialog()
 {
-    if (!s_.stopPolling || s_.mode == kNoMode)
+    if (!s_.errorDialogBlocks || s_.mode == kNoMode)
         return;
     advanceTick();
     if (s_.tickCnt % 20 != 0)
@@ -415,25 +415,25 @@ void PollingCycle::MainPollingE7Occurring()
         steps_.closeErrorDialogs();
         if (!steps_.portOpen()) {
             InitStaticData(true, 0);
-            s_.stopPolling = false;
+            s_.errorDialogBlocks = false;
         }
     }
 }
 
-void PollingCycle::MainPollingNoMode()
+void PollingCycle::enterStartMode()
 {
     // A mode change with its questions and the start file's dialogs: ticks meanwhile only run the reduced step.
-    s_.mainBusy = true;
+    s_.stepRunning = true;
     steps_.layoutDefaultWindows();
     modes_.SetOrUpdateModeSts(s_.ini_mode <= 2 ? s_.ini_mode : kOffLine);
     steps_.refreshSystemPage();
     if (s_.mode == kOffLine && !staFName_.isEmpty())
         steps_.openStartFile(staFName_);
     steps_.showOpticalMetersIfPreferred();
-    s_.mainBusy = false;
+    s_.stepRunning = false;
 }
 
-void PollingCycle::MainPollingOFF_LINE()
+void PollingCycle::tickOffLine()
 {
     setInterval(kFastIntervalMs);
     advanceTick();
@@ -441,7 +441,7 @@ void PollingCycle::MainPollingOFF_LINE()
     if (st < 10 || st > 13)
         return;
 
-    s_.mainBusy = true;
+    s_.stepRunning = true;
     const bool rtNames = st % 2 == 1;
     if (!rtNames)
         steps_.takeOverLoadedModel();
@@ -461,10 +461,10 @@ void PollingCycle::MainPollingOFF_LINE()
         kLine, kWhiteSmoke);
     log(texts_.text(MsgTable::CurrStsStrs, 59), kLine, QStringLiteral("Lightgreen"));
     s_.sysSts = 0;
-    s_.mainBusy = false;
+    s_.stepRunning = false;
 }
 
-void PollingCycle::MainPollingUpdate()
+void PollingCycle::tickFirmwareUpdate()
 {
     if (s_.firmUp == 1) {
         // The firmware update window drives the port until it hands it back.
@@ -497,17 +497,17 @@ void PollingCycle::MainPollingUpdate()
 
 void PollingCycle::runMode(uint8_t mode)
 {
-    s_.mainBusy = true;
+    s_.stepRunning = true;
     modes_.SetOrUpdateModeSts(mode);
-    s_.mainBusy = false;
+    s_.stepRunning = false;
 }
 
-PollingCycle::ModeRequest PollingCycle::stsBarMode_Click(uint8_t mode)
+PollingCycle::ModeRequest PollingCycle::requestMode(uint8_t mode)
 {
     if (mode > 2 || !ModeSwitch::modeItemEnabled(s_, mode))
         return ModeRequest::Refused;
     // The step that holds the console runs on this very thread; waiting for it here would never end.
-    if (s_.mainBusy || depth_ > 0) {
+    if (s_.stepRunning || depth_ > 0) {
         pendingMode_ = mode;
         return ModeRequest::Deferred;
     }

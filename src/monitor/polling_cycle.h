@@ -9,7 +9,7 @@
 //
 // Threads: user-interface thread only. A step may open a modal dialog whose event loop delivers further
 // ticks while the first one is suspended; such a re-entered tick runs only the reduced step
-// (MainPollingE7Occurring), so no second transaction or model rebuild starts under the suspended one.
+// (tickUnderErrorDialog), so no second transaction or model rebuild starts under the suspended one.
 
 #include "monitor/mode_switch.h"
 #include "monitor/polling_busy.h"
@@ -53,24 +53,24 @@ public:
     const QString& startFile() const { return staFName_; }
 
     // --- the tick and its steps
-    void timer1_Tick();
-    int MainPolling0();
-    void MainPolling1();
-    int MainPolling2(uint8_t& flags);
-    int MainPolling3(uint8_t& flags);
-    void MainPollingOFF_LINE();
-    void MainPollingNoMode();
-    void MainPollingE7Occurring();
-    void MainPollingUpdate();
+    void tick();
+    int searchPort();
+    void checkStability();
+    int readWholeSystem(uint8_t& flags);
+    int pollSteady(uint8_t& flags);
+    void tickOffLine();
+    void enterStartMode();
+    void tickUnderErrorDialog();
+    void tickFirmwareUpdate();
     // 1 stable, 2 not yet stable, or a link failure.
-    int ChkSetworkStability();
+    int checkNetworkStability();
     void InitStaticData(bool resetTabs, uint8_t state);
 
     // --- modes
-    ModeRequest stsBarMode_Click(uint8_t mode);
-    ModeRequest stsBarMdOL_Click() { return stsBarMode_Click(0); }
-    ModeRequest stsBarMdMn_Click() { return stsBarMode_Click(1); }
-    ModeRequest stsBarMdCt_Click() { return stsBarMode_Click(2); }
+    ModeRequest requestMode(uint8_t mode);
+    ModeRequest requestOffLine() { return requestMode(0); }
+    ModeRequest requestMonitor() { return requestMode(1); }
+    ModeRequest requestControl() { return requestMode(2); }
     std::optional<uint8_t> pendingMode() const { return pendingMode_; }
     ModeSwitch& modeSwitch() { return modes_; }
 
@@ -82,7 +82,7 @@ public:
     int interval() const { return interval_; }
     bool timerEnabled() const { return timerEnabled_; }
     // Starts the timer again (the firmware update window, when it hands the port back).
-    void Timer1_On();
+    void restartTimer();
     void setTimerListener(std::function<void(bool enabled, int intervalMs)> listener);
 
 private:

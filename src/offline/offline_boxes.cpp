@@ -116,7 +116,7 @@ int32_t OfflineEditor::removeBoxAt(int id, uint8_t boxId)
     model_.seldUnit = static_cast<uint8_t>(id);
     model_.seldSlot = u->boxes[idx].comm_slt;
     model_.seldBoxIdx = idx;
-    return frm2AddDelNode(45);
+    return addOrDeleteNode(45);
 }
 
 int32_t OfflineEditor::renumberBoxAt(int id, uint8_t boxId, uint8_t newId)
@@ -130,7 +130,7 @@ int32_t OfflineEditor::renumberBoxAt(int id, uint8_t boxId, uint8_t newId)
     model_.seldUnit = static_cast<uint8_t>(id);
     model_.seldSlot = u->boxes[idx].comm_slt;
     model_.seldBoxIdx = idx;
-    return frm2ChgBoxID(newId);
+    return changeBoxID(newId);
 }
 
 int32_t OfflineEditor::AddDeleteBox(int cntxtId, const QString& strId, int monChNum, bool fdr)
@@ -252,7 +252,7 @@ void OfflineEditor::RemoveOneBox(int trg_unit, int trg_box)
         model_.seldBoxIdx = 255;
 }
 
-int32_t OfflineEditor::frm2ChgBoxID(uint8_t newID)
+int32_t OfflineEditor::changeBoxID(uint8_t newID)
 {
     return ChangeBoxID(newID);
 }

@@ -83,7 +83,7 @@ int OfflineEditor::boxLoad(const VxbUnit& unit)
 // ---------------------------------------------------------------------------------------------------
 // Dispatch
 
-int32_t OfflineEditor::frm2AddDelNode(int id)
+int32_t OfflineEditor::addOrDeleteNode(int id)
 {
     int32_t r = OflResult::Ok;
     if (isUnitCode(id) || isBoxAddCode(id)) {
@@ -309,7 +309,7 @@ void OfflineEditor::afterUnitOperation(int id)
     hooks_.refreshHaControl();
 }
 
-int32_t OfflineEditor::frm2ChgUnitID(const QString& newIDStr)
+int32_t OfflineEditor::changeUnitID(const QString& newIDStr)
 {
     VxbUnit* u = selectedUnit();
     if (!u)
@@ -414,7 +414,7 @@ int32_t OfflineEditor::removeUnitAt(int id)
     if (!model_.unitById(id))
         return OflResult::NoSelection;
     model_.seldUnit = static_cast<uint8_t>(id);
-    return frm2AddDelNode(4);
+    return addOrDeleteNode(4);
 }
 
 int32_t OfflineEditor::renumberUnitAt(int id, int number)
@@ -422,7 +422,7 @@ int32_t OfflineEditor::renumberUnitAt(int id, int number)
     if (!model_.unitById(id))
         return OflResult::NoSelection;
     model_.seldUnit = static_cast<uint8_t>(id);
-    return frm2ChgUnitID(QString::number(number));
+    return changeUnitID(QString::number(number));
 }
 
 } // namespace cvm

@@ -54,9 +54,9 @@ public:
 
     // --- the device tree's facade (on the console's selection)
     // Runs operation `id` (the context-menu tag) and the follow-up; the result of the operation.
-    int32_t frm2AddDelNode(int id);
-    int32_t frm2ChgUnitID(const QString& newIDStr);
-    int32_t frm2ChgBoxID(uint8_t newID);
+    int32_t addOrDeleteNode(int id);
+    int32_t changeUnitID(const QString& newIDStr);
+    int32_t changeBoxID(uint8_t newID);
 
     // --- the add dialog
     // What the dialog shows for `cntxt_id`; nothing for a code that opens no dialog.

@@ -99,7 +99,7 @@ int32_t OfflineEditor::setModuleAt(int id, int slot, int code)
     model_.seldUnit = static_cast<uint8_t>(id);
     model_.seldSlot = static_cast<uint8_t>(slot);
     model_.seldBoxIdx = 255;
-    return frm2AddDelNode(code);
+    return addOrDeleteNode(code);
 }
 
 int32_t OfflineEditor::ChgModule(int cntxtId)

@@ -91,14 +91,14 @@ int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int co
     return kOk;
 }
 
-int IntercomParams::frm3ChangingModCpGain(int unitId, int slot, int n, int code)
+int IntercomParams::changeModCpGain(int unitId, int slot, int n, int code)
 {
     if (n < 0 || n > 15)
         return kRefused;
     return ChangingModIntcmGain(unitId, slot, cpControlIndex(n), code);
 }
 
-int IntercomParams::frm3Chg1dBModCpGain(int unitId, int slot, int idx)
+int IntercomParams::stepModCpGain1dB(int unitId, int slot, int idx)
 {
     const int n = idx / 2;
     if (idx < 0 || n > 15)
@@ -188,7 +188,7 @@ int IntercomParams::boxCpGainCount(const CcsBox& box)
     return std::min((box.chnum >> 4) * 8, CcsBox::kIntercomGains);
 }
 
-int IntercomParams::frm3ChangingBoxCpGain(int unitId, int boxIdx, int i, int code)
+int IntercomParams::changeBoxCpGain(int unitId, int boxIdx, int i, int code)
 {
     auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || i < 0 || i >= boxCpGainCount(*r->box))
@@ -199,7 +199,7 @@ int IntercomParams::frm3ChangingBoxCpGain(int unitId, int boxIdx, int i, int cod
     return kOk;
 }
 
-int IntercomParams::frm3Chg1dBBoxCpGain(int unitId, int boxIdx, int idx)
+int IntercomParams::stepBoxCpGain1dB(int unitId, int boxIdx, int idx)
 {
     auto r = boxAt(p_.model, unitId, boxIdx);
     const int i = idx / 2;

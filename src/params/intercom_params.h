@@ -33,10 +33,10 @@ public:
 
     // --- intercom gains of a module: index c * 9 input gain of channel c, c * 9 + k cross-point to output k
     // Typed cross-point control n (0..15) -> pending code.
-    int frm3ChangingModCpGain(int unitId, int slot, int n, int code);
+    int changeModCpGain(int unitId, int slot, int n, int code);
     int ChangingModIntcmGain(int unitId, int slot, int index, int code);
     // n * 2 + direction (0 up, 1 down): one step of cross-point control n, applied at once.
-    int frm3Chg1dBModCpGain(int unitId, int slot, int idx);
+    int stepModCpGain1dB(int unitId, int slot, int idx);
     // c * 2 + direction: one step of the input gain of intercom channel c, applied at once.
     int Chg1dBModInGain(int unitId, int slot, int idx);
     // `mskbm` bit i excludes gain index i.
@@ -44,8 +44,8 @@ public:
     static int cpControlIndex(int n) { return (n % 8) + (n / 8) * 9 + 1; }
 
     // --- commentary and remote boxes: cross-point index i = channel (i / 8) to output (i % 8)
-    int frm3ChangingBoxCpGain(int unitId, int boxIdx, int i, int code);
-    int frm3Chg1dBBoxCpGain(int unitId, int boxIdx, int idx);
+    int changeBoxCpGain(int unitId, int boxIdx, int i, int code);
+    int stepBoxCpGain1dB(int unitId, int boxIdx, int idx);
     // `mskbm[g]` bit j excludes index 16 g + j.
     int ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, const std::array<uint16_t, 4>& mskbm);
     // Cross-point gains a box holds (bounded by its arrays whatever count the unit reported).

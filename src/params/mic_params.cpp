@@ -345,7 +345,7 @@ int MicParams::ChangingModGain(int unitId, int slot, int ch, int passed)
     return kOk;
 }
 
-int MicParams::frm3ChangingBoxGain(int unitId, int boxIdx, int ch, int passed)
+int MicParams::changeBoxGain(int unitId, int boxIdx, int ch, int passed)
 {
     const auto t = boxMicTarget(unitId, boxIdx, ch);
     uint8_t* pend = t ? pendingGain(*t) : nullptr;
@@ -376,7 +376,7 @@ int MicParams::Chg1dBModGain(int unitId, int slot, int idx)
     return applyModGains(unitId, slot, true, [bit](int b) { return b != bit; });
 }
 
-int MicParams::frm3Chg1dBBoxGain(int unitId, int boxIdx, int idx)
+int MicParams::stepBoxGain1dB(int unitId, int boxIdx, int idx)
 {
     const auto t = boxMicTarget(unitId, boxIdx, idx / 2);
     uint8_t* pend = t && idx >= 0 ? pendingGain(*t) : nullptr;

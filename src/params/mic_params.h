@@ -58,10 +58,10 @@ public:
     // A typed gain as the editor passes it (value + 12), stored as the pending code; on an output channel
     // the code lands on its source.
     int ChangingModGain(int unitId, int slot, int ch, int passed);
-    int frm3ChangingBoxGain(int unitId, int boxIdx, int ch, int passed);
+    int changeBoxGain(int unitId, int boxIdx, int ch, int passed);
     // idx = channel * 2 + direction (0 up, 1 down): one step, applied at once for that channel alone.
     int Chg1dBModGain(int unitId, int slot, int idx);
-    int frm3Chg1dBBoxGain(int unitId, int boxIdx, int idx);
+    int stepBoxGain1dB(int unitId, int boxIdx, int idx);
     int ApplyMicGainChgMod(int unitId, int slot, bool update, bool aply, const std::vector<uint8_t>& mskbm);
     int ApplyMicGainChgBox(int unitId, int boxIdx, bool aply, uint8_t mskbm);
 

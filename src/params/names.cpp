@@ -163,7 +163,7 @@ int Names::RdUnitNameAndSetChNames(int id)
     return kOk;
 }
 
-int Names::frm3ChangingUnitName(int listIdx, const QString& text)
+int Names::changeUnitName(int listIdx, const QString& text)
 {
     VxbUnit* u = p_.model.vxbs.unitAt(listIdx);
     if (!u)
@@ -427,7 +427,7 @@ int Names::ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name
     return ChNameChgBox(unitId, boxIdx, entry, name, rtNoNmUdt, false);
 }
 
-int Names::frm3ChangingModChName(int unitId, int slot, int entry, const QString& text)
+int Names::changeModChName(int unitId, int slot, int entry, const QString& text)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
@@ -437,7 +437,7 @@ int Names::frm3ChangingModChName(int unitId, int slot, int entry, const QString&
     return kOk;
 }
 
-int Names::frm3ChangingBoxChName(int unitId, int boxIdx, int entry, const QString& text)
+int Names::changeBoxChName(int unitId, int boxIdx, int entry, const QString& text)
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))

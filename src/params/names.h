@@ -44,9 +44,9 @@ public:
     int ExecSetChNmMod(int unitId, int slot, int entry, const QString& name, bool rtNoNmUdt);
     int ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name, bool rtNoNmUdt);
     // Typed names: stored as pending (at most 32 characters), the box coloured as changed or not.
-    int frm3ChangingModChName(int unitId, int slot, int entry, const QString& text);
-    int frm3ChangingBoxChName(int unitId, int boxIdx, int entry, const QString& text);
-    int frm3ChangingUnitName(int listIdx, const QString& text);
+    int changeModChName(int unitId, int slot, int entry, const QString& text);
+    int changeBoxChName(int unitId, int boxIdx, int entry, const QString& text);
+    int changeUnitName(int listIdx, const QString& text);
     // Output channels with a routing number take their source's name as pending name, unless they have
     // an unapplied edit of their own or the name already. Returns how many changed.
     int CopyInChName2OutCh(int unitId, int slot);

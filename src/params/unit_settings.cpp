@@ -64,7 +64,7 @@ QString UnitSettings::masterText(uint8_t id) const
 
 // --- clock -----------------------------------------------------------------------------------------------
 
-int UnitSettings::frm3ChangeClockSetting(int masterListIdx, int source, int fs)
+int UnitSettings::changeClockSetting(int masterListIdx, int source, int fs)
 {
     const VxbUnit* master = p_.model.vxbs.unitAt(masterListIdx);
     if (!master || source < 0 || source > 3 || fs < 0 || fs > 1) {
@@ -73,21 +73,21 @@ int UnitSettings::frm3ChangeClockSetting(int masterListIdx, int source, int fs)
     }
     // A polling step must not run in the middle of this; the console is single-threaded, so a step that is
     // still running (under a modal dialog) means this change has to wait for another time.
-    if (p_.state.mainBusy)
+    if (p_.state.stepRunning)
         return 0;
     p_.model.sysParams_tmp = p_.model.sysParams;
     p_.model.sysParams_tmp.ClkMstrUnit = master->id;
     p_.model.sysParams_tmp.ClkSrc = uint8_t(source);
     p_.model.sysParams_tmp.Fs = uint8_t(fs);
     const uint8_t oldFs = p_.model.sysParams.Fs;
-    p_.state.mainBusy = true;
+    p_.state.stepRunning = true;
     int chg = 0;
     const int rc = SetTmpClkSettingsActually(p_.model.sysParams.LoopConnection, true, chg);
     if (p_.state.offLine() && p_.model.sysParams.Fs != oldFs) {
         p_.hooks.samplingRateChanged(p_.model.sysParams.Fs);
         p_.hooks.routingListRefresh();
     }
-    p_.state.mainBusy = false;
+    p_.state.stepRunning = false;
     if (rc == kOk)
         changed_ = true;
     return rc;
@@ -271,7 +271,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
 
 // --- serial-data protocol ----------------------------------------------------------------------------------
 
-int UnitSettings::frm3GetSerialFormat(int listIdx) const
+int UnitSettings::serialFormat(int listIdx) const
 {
     const VxbUnit* u = p_.model.vxbs.unitAt(listIdx);
     if (!u)
@@ -292,10 +292,10 @@ int UnitSettings::SetSerialProtocol(int formatIndex)
         p_.hooks.systemPageRefresh();
         return rc;
     }
-    return frm3ChgSerialFormat(formatIndex, 0);
+    return changeSerialFormat(formatIndex, 0);
 }
 
-int UnitSettings::frm3ChgSerialFormat(int formatIndex, uint16_t unitMask)
+int UnitSettings::changeSerialFormat(int formatIndex, uint16_t unitMask)
 {
     if (formatIndex < 0 || formatIndex > 5)
         return kRefused;
@@ -346,7 +346,7 @@ int UnitSettings::SetE2Mask(int unitId, uint8_t mask)
 
 // --- Unit tab ------------------------------------------------------------------------------------------------
 
-int UnitSettings::frm3UpdateUnitStatus()
+int UnitSettings::updateUnitStatus()
 {
     int rc = p_.reader.ReadSerialSetting();
     if (rc == kOk)
@@ -356,7 +356,7 @@ int UnitSettings::frm3UpdateUnitStatus()
     bool oldArcnet = false, newArcnet = false, otherHost = false;
     for (int i = 0; i < p_.model.vxbs.uNum(); ++i) {
         const VxbUnit& u = p_.model.vxbs.units[size_t(i)];
-        const int f = frm3GetSerialFormat(i);
+        const int f = serialFormat(i);
         const bool arcnet = f >= 1 && f <= 3;
         oldArcnet = oldArcnet || (arcnet && u.fver < kFpgaBypass);
         newArcnet = newArcnet || (arcnet && u.fver >= kFpgaBypass);
@@ -371,7 +371,7 @@ int UnitSettings::frm3UpdateUnitStatus()
     return kOk;
 }
 
-int UnitSettings::frm3ExecuteChangeUnitStatus(const std::vector<UnitRow>& rows, bool& unChg)
+int UnitSettings::executeChangeUnitStatus(const std::vector<UnitRow>& rows, bool& unChg)
 {
     unChg = false;
     SystemModel& model = p_.model;
@@ -412,7 +412,7 @@ int UnitSettings::frm3ExecuteChangeUnitStatus(const std::vector<UnitRow>& rows, 
             std::array<uint16_t, 6> byIndex{};
             for (int i = 0; i < n; ++i) {
                 const int f = rows[size_t(i)].formatIndex;
-                if (f >= 0 && f < 6 && f != frm3GetSerialFormat(i))
+                if (f >= 0 && f < 6 && f != serialFormat(i))
                     byIndex[size_t(f)] |= uint16_t(1u << model.vxbs.units[size_t(i)].id);
             }
             for (int f = 0; f < 6; ++f) {
@@ -438,7 +438,7 @@ int UnitSettings::frm3ExecuteChangeUnitStatus(const std::vector<UnitRow>& rows, 
         if ((lock || unlock) && (rc = SetKeyLock(lock, unlock)) != kOk)
             return rc;
     }
-    const int shown = frm3UpdateUnitStatus();
+    const int shown = updateUnitStatus();
     if (shown != 0x81 && formatsChanged)
         p_.ui.ShowWarningDialog(war(p_.texts, 8) + war(p_.texts, 61), DialogButtons::Ok, DialogIcon::Warning, true);
     changed_ = changed_ || unChg;
@@ -447,7 +447,7 @@ int UnitSettings::frm3ExecuteChangeUnitStatus(const std::vector<UnitRow>& rows, 
 
 // --- initialising channel parameters -------------------------------------------------------------------------
 
-int UnitSettings::frm3InitAllChParams(int option)
+int UnitSettings::initAllChParams(int option)
 {
     if (!p_.hooks.saveBeforeWholeChange())
         return kOk;

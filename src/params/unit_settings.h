@@ -36,16 +36,16 @@ public:
 
     // --- clock
     // `masterListIdx` position of the master in the unit list (-1 none), `source` 0..3, `fs` 0..1.
-    int frm3ChangeClockSetting(int masterListIdx, int source, int fs);
+    int changeClockSetting(int masterListIdx, int source, int fs);
     // `chgBm` bits: 1 master, 2 source, 4 rate.
     int SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm);
     static QString clockSourceText(int src);
 
     // --- serial-data protocol
-    // The System tab's action: confirmation, then frm3ChgSerialFormat(index, 0).
+    // The System tab's action: confirmation, then changeSerialFormat(index, 0).
     int SetSerialProtocol(int formatIndex);
-    int frm3ChgSerialFormat(int formatIndex, uint16_t unitMask);
-    int frm3GetSerialFormat(int listIdx) const;
+    int changeSerialFormat(int formatIndex, uint16_t unitMask);
+    int serialFormat(int listIdx) const;
     static QString formatText(int formatIndex);
 
     // --- key lock, E2 mask
@@ -60,13 +60,13 @@ public:
         uint8_t e2Ticked = 0; // bit 0x40 "QC" ... 0x01 "PA"; a ticked box clears its bit
     };
     // One row per unit in list order. `unChg`: a unit name changed.
-    int frm3ExecuteChangeUnitStatus(const std::vector<UnitRow>& rows, bool& unChg);
+    int executeChangeUnitStatus(const std::vector<UnitRow>& rows, bool& unChg);
     // 129 when the mixed-protocol warning was shown, else 1 (or a failing read's code).
-    int frm3UpdateUnitStatus();
+    int updateUnitStatus();
     static uint8_t e2MaskFromTicks(uint8_t ticked) { return static_cast<uint8_t>(0xFF & ~(ticked & 0x7F)); }
 
     // --- initialising: option 1 mic head amplifiers and SRC, 0x10 intercom cross-point gains
-    int frm3InitAllChParams(int option);
+    int initAllChParams(int option);
     int CmdInitAllChParams(int option);
 
 private:

@@ -45,7 +45,7 @@ int32_t GpiRouting::CmdPresetGpiNo(int unitId, int slot, int contact, int boxId,
     }
     const MessageTables& texts = rn_.texts();
     QString head = texts.text(MsgTable::CurrStsStrs, 40);
-    head.replace(texts.text(MsgTable::TextForFrm7, 4), texts.text(MsgTable::TextForFrm8, 15));
+    head.replace(texts.text(MsgTable::RoutingListTexts, 4), texts.text(MsgTable::KeywordTexts, 15));
     const QString no = number == 255 ? InSqar(QStringLiteral("No: Err")) : noItem(texts, number);
     logLine(rn_.ui(),
             head + QStringLiteral(": ") + unitItem(unitId) + slotItem(m ? slot : b->comm_slt) +

@@ -194,9 +194,9 @@ QString RoutingNumbers::strRtLst4Tip(int32_t number, bool onlyInput) const
         src = describe(uid, r->src.slot, r->src.ch);
     }
     if (onlyInput)
-        return r->hasSrc() ? src : texts_.text(MsgTable::TextForFrm3, 22);
-    QString tip = texts_.text(MsgTable::TextForFrm3, 20) + QLatin1Char('\r') + src + QLatin1Char('\r') +
-                  texts_.text(MsgTable::TextForFrm3, 21);
+        return r->hasSrc() ? src : texts_.text(MsgTable::EditorTexts, 22);
+    QString tip = texts_.text(MsgTable::EditorTexts, 20) + QLatin1Char('\r') + src + QLatin1Char('\r') +
+                  texts_.text(MsgTable::EditorTexts, 21);
     for (const DsnCh& d : r->dsns)
         tip += QLatin1Char('\r') + describe(d.ch.unit, d.ch.slot, d.ch.ch);
     return tip;

@@ -44,23 +44,23 @@ const std::array<const char*, 18> kModuleItems{"MIC IN",
 constexpr int kFirstRearItem = 25;
 constexpr int kLastRearItem = 29;
 
-const std::array<const char*, 17> kFrm2Defaults{"Add VXB-16M",
-                                                "Add VXB-64",
-                                                "Add MRX-72",
-                                                "Copy VXB",
-                                                "Add Commentary Box",
-                                                "Add Remote Box",
-                                                "Add Audio 4i/4o Box",
-                                                "Add Audio 8i Box",
-                                                "Add Audio 8o Box",
-                                                "Remove Module",
-                                                "Add Commentary Box",
-                                                "Add Remote Box",
-                                                "Add Audio 4i/4o Box",
-                                                "Add Audio 8i Box",
-                                                "Add Audio 8o Box",
-                                                "Remove Box",
-                                                "Change ID"};
+const std::array<const char*, 17> kDeviceTreeMenuDefaults{"Add VXB-16M",
+                                                          "Add VXB-64",
+                                                          "Add MRX-72",
+                                                          "Copy VXB",
+                                                          "Add Commentary Box",
+                                                          "Add Remote Box",
+                                                          "Add Audio 4i/4o Box",
+                                                          "Add Audio 8i Box",
+                                                          "Add Audio 8o Box",
+                                                          "Remove Module",
+                                                          "Add Commentary Box",
+                                                          "Add Remote Box",
+                                                          "Add Audio 4i/4o Box",
+                                                          "Add Audio 8i Box",
+                                                          "Add Audio 8o Box",
+                                                          "Remove Box",
+                                                          "Change ID"};
 
 constexpr int kChangeIdCode = -1;
 
@@ -68,20 +68,20 @@ constexpr int kChangeIdCode = -1;
 
 // --- facade ------------------------------------------------------------------------------------------
 
-const SystemModel& Acfrm12::model() const
+const SystemModel& DeviceTreeActions::model() const
 {
     return c_.model();
 }
-const MessageTables& Acfrm12::texts() const
+const MessageTables& DeviceTreeActions::texts() const
 {
     return c_.texts();
 }
-bool Acfrm12::offLine() const
+bool DeviceTreeActions::offLine() const
 {
     return c_.state().mode == 0;
 }
 
-void Acfrm12::select(const TreeNodeRef& node)
+void DeviceTreeActions::select(const TreeNodeRef& node)
 {
     SystemModel& m = c_.model();
     const VxbUnit* u = m.vxbs.unitAt(node.listIdx);
@@ -104,7 +104,7 @@ void Acfrm12::select(const TreeNodeRef& node)
         selectionChanged();
 }
 
-void Acfrm12::clearSelection()
+void DeviceTreeActions::clearSelection()
 {
     SystemModel& m = c_.model();
     m.seldUnit = m.seldSlot = m.seldBoxIdx = 255;
@@ -114,7 +114,7 @@ void Acfrm12::clearSelection()
 
 // --- window --------------------------------------------------------------------------------------------
 
-DeviceTree::DeviceTree(Acfrm12& facade, QWidget* parent)
+DeviceTree::DeviceTree(DeviceTreeActions& facade, QWidget* parent)
     : QWidget(parent), f_(facade), view_(new QTreeView(this)), items_(new QStandardItemModel(this)),
       unitMenu_(new QMenu(this)), modMenu_(new QMenu(this)), boxMenu_(new QMenu(this)), unitIdMenu_(new QMenu(this)),
       boxIdMenu_(new QMenu(this))
@@ -173,21 +173,21 @@ QAction* DeviceTree::addItem(QMenu* menu, int code, const QString& text)
 void DeviceTree::InitText4MyControl()
 {
     const MessageTables& t = f_.texts();
-    auto frm2 = [&t](int i) {
-        return tableText(t, MsgTable::TextForFrm2, i, QString::fromLatin1(kFrm2Defaults[size_t(i)]));
+    auto treeText = [&t](int i) {
+        return tableText(t, MsgTable::DeviceTreeTexts, i, QString::fromLatin1(kDeviceTreeMenuDefaults[size_t(i)]));
     };
     const std::array<std::pair<int, int>, 4> unitItems{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}};
     for (auto [code, entry] : unitItems)
-        actionWithCode(unitMenu_, code)->setText(frm2(entry));
+        actionWithCode(unitMenu_, code)->setText(treeText(entry));
     actionWithCode(unitMenu_, 4)->setText(tableText(t, MsgTable::VxbStdText, 3, QStringLiteral("Remove")));
     for (int k = 0; k < 5; ++k) {
-        actionWithCode(modMenu_, 10 + k)->setText(frm2(4 + k));
-        actionWithCode(boxMenu_, 40 + k)->setText(frm2(10 + k));
+        actionWithCode(modMenu_, 10 + k)->setText(treeText(4 + k));
+        actionWithCode(boxMenu_, 40 + k)->setText(treeText(10 + k));
     }
-    actionWithCode(modMenu_, 33)->setText(frm2(9));
-    actionWithCode(boxMenu_, 45)->setText(frm2(15));
-    unitIdMenu_->setTitle(frm2(16));
-    boxIdMenu_->setTitle(frm2(16));
+    actionWithCode(modMenu_, 33)->setText(treeText(9));
+    actionWithCode(boxMenu_, 45)->setText(treeText(15));
+    unitIdMenu_->setTitle(treeText(16));
+    boxIdMenu_->setTitle(treeText(16));
 }
 
 QAction* DeviceTree::actionWithCode(QMenu* menu, int code)

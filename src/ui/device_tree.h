@@ -25,9 +25,9 @@ namespace cvm::ui {
 
 // The device tree's way into the console: reads of the model and mode, the selection, and the off-line
 // operations (absent until an off-line editor is attached; their menu items are then disabled).
-class Acfrm12 {
+class DeviceTreeActions {
 public:
-    explicit Acfrm12(Console& console) : c_(console) {}
+    explicit DeviceTreeActions(Console& console) : c_(console) {}
 
     const SystemModel& model() const;
     const MessageTables& texts() const;
@@ -56,7 +56,7 @@ public:
     static constexpr int kClientWidth = 150;
     static constexpr int kClientHeight = 621;
 
-    DeviceTree(Acfrm12& facade, QWidget* parent = nullptr);
+    DeviceTree(DeviceTreeActions& facade, QWidget* parent = nullptr);
 
     // Rebuilds every node from the model and selects the console's selection again.
     void UpdateTreeView();
@@ -96,7 +96,7 @@ private:
     std::optional<TreeNodeRef> refOf(const QModelIndex& index) const;
     bool anyUnitExpanded() const;
 
-    Acfrm12& f_;
+    DeviceTreeActions& f_;
     QTreeView* view_;
     QStandardItemModel* items_;
     QMenu* unitMenu_;

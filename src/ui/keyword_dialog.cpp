@@ -32,13 +32,13 @@ KeywordDialog::KeywordDialog(const MessageTables& texts, uint16_t present, uint1
     setModal(true);
 
     auto* heading = new QLabel(
-        tableText(texts, MsgTable::TextForFrm8, 0, QStringLiteral("The following keywords were detected.")), this);
+        tableText(texts, MsgTable::KeywordTexts, 0, QStringLiteral("The following keywords were detected.")), this);
     auto* grid = new QGridLayout;
     for (int i = 0; i < kSections; ++i) {
         const uint16_t bit = static_cast<uint16_t>(1u << i);
         const QString keyword = QString::fromLatin1(kSectionKeywords[size_t(i)]);
         auto* b = new QCheckBox(
-            keyword + QStringLiteral(": ") + texts.text(MsgTable::TextForFrm8, kDescription[size_t(i)]), this);
+            keyword + QStringLiteral(": ") + texts.text(MsgTable::KeywordTexts, kDescription[size_t(i)]), this);
         b->setObjectName(QString::fromLatin1(kBoxNames[size_t(i)]));
         const bool there = (present & bit) != 0;
         b->setEnabled(there);
@@ -47,7 +47,7 @@ KeywordDialog::KeywordDialog(const MessageTables& texts, uint16_t present, uint1
         boxes_[size_t(i)] = b;
         grid->addWidget(b, i % 7, i / 7);
     }
-    keepBox_ = new QCheckBox(tableText(texts, MsgTable::TextForFrm8, 16, QStringLiteral("Keep this setting")), this);
+    keepBox_ = new QCheckBox(tableText(texts, MsgTable::KeywordTexts, 16, QStringLiteral("Keep this setting")), this);
     keepBox_->setObjectName(QStringLiteral("chkKeySave"));
     keepBox_->setChecked(keep);
     keepBox_->setEnabled(keepEnabled);
@@ -58,7 +58,7 @@ KeywordDialog::KeywordDialog(const MessageTables& texts, uint16_t present, uint1
     btnCancel_ = new QPushButton(tableText(texts, MsgTable::VxbStdText, 10, QStringLiteral("Cancel")), this);
     btnCancel_->setObjectName(QStringLiteral("btnKeyCc"));
     btnNrn_ = new QPushButton(
-        tableText(texts, MsgTable::TextForFrm8, 17, QStringLiteral("Load Routing No. Names Only")), this);
+        tableText(texts, MsgTable::KeywordTexts, 17, QStringLiteral("Load Routing No. Names Only")), this);
     btnNrn_->setObjectName(QStringLiteral("btnKeyNRN"));
     btnNrn_->setEnabled((present & Section::NRN) != 0);
     connect(btnOk_, &QPushButton::clicked, this, [this] { finish(DialogResult::Ok); });

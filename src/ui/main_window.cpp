@@ -81,7 +81,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    timer1_.stop();
+    pollTimer_.stop();
     hooks_->attach(nullptr);
     ui_.setReporter(nullptr);
     ui_.setStatusWindow(nullptr);
@@ -151,11 +151,11 @@ void MainWindow::startUp()
 
     offline_ = std::make_unique<OfflineEditor>(console_->model(), console_->state(), console_->ui(), console_->texts(),
                                                *hooks_);
-    treeFacade_ = std::make_unique<Acfrm12>(*console_);
+    treeFacade_ = std::make_unique<DeviceTreeActions>(*console_);
     treeFacade_->selectionChanged = [this] { refreshSelectionView(); };
-    treeFacade_->addDelNode = [this](int code) { return offline_->frm2AddDelNode(code); };
-    treeFacade_->chgUnitId = [this](const QString& n) { return offline_->frm2ChgUnitID(n); };
-    treeFacade_->chgBoxId = [this](uint8_t id) { return offline_->frm2ChgBoxID(id); };
+    treeFacade_->addDelNode = [this](int code) { return offline_->addOrDeleteNode(code); };
+    treeFacade_->chgUnitId = [this](const QString& n) { return offline_->changeUnitID(n); };
+    treeFacade_->chgBoxId = [this](uint8_t id) { return offline_->changeBoxID(id); };
     ConfigFiles& files = console_->configFiles();
     files.appName = kAppName;
     files.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
@@ -169,16 +169,16 @@ void MainWindow::startUp()
     buildStatusBar();
     buildFirmwareUpdate();
     hooks_->attach(this);
-    connect(&timer1_, &QTimer::timeout, this, &MainWindow::timer1_Tick);
+    connect(&pollTimer_, &QTimer::timeout, this, &MainWindow::tick);
     // The polling cycle stops and restarts its timer from inside operations too (the program update
     // hands the port over and back).
     console_->polling().setTimerListener([this](bool enabled, int ms) {
         if (!opt_.startTimer || appEnd_ || finalClose_)
             return;
         if (enabled)
-            timer1_.start(ms);
+            pollTimer_.start(ms);
         else
-            timer1_.stop();
+            pollTimer_.stop();
     });
 
     if (!textsOk) {
@@ -187,7 +187,7 @@ void MainWindow::startUp()
         appEnd_ = true;
         dpiErr_ = 3;
         if (opt_.startTimer)
-            timer1_.start(PollingCycle::kFastIntervalMs);
+            pollTimer_.start(PollingCycle::kFastIntervalMs);
         return;
     }
     InitText4MyControl();
@@ -195,11 +195,11 @@ void MainWindow::startUp()
 
     move(kDefaultPos);
     resize(kDefaultSize);
-    console_->errors().setFrm5Pt(SettingsStore::clampErrorDialog(settings_.frm5, primaryRect()));
+    console_->errors().setErrorDialogPos(SettingsStore::clampErrorDialog(settings_.errorDialogPos, primaryRect()));
     console_->meters().setClipWarning(settings_.clip);
     console_->model().AutoAssignNo = settings_.aaNo;
-    menuAction(QStringLiteral("menuToolfrmup"))->setVisible(settings_.frmUpdate);
-    menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(settings_.frmUpdate);
+    menuAction(QStringLiteral("menuToolFirmUp"))->setVisible(settings_.firmwareUpdateMenu);
+    menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(settings_.firmwareUpdateMenu);
 
     // Qt scales the interface for the screen, so its logical resolution is what the windows see.
     const int dpi = opt_.dpi > 0                       ? opt_.dpi
@@ -212,19 +212,19 @@ void MainWindow::startUp()
         if (answer == WarningResult::Yes) {
             dpiErr_ = 3;
             if (opt_.startTimer)
-                timer1_.start(PollingCycle::kFastIntervalMs);
+                pollTimer_.start(PollingCycle::kFastIntervalMs);
             return;
         }
     }
 
-    console_->state().stopPolling = false;
+    console_->state().errorDialogBlocks = false;
     if (!opt_.file.isEmpty())
         console_->polling().configureStart(0, opt_.file);
     started_ = true;
     applyModeEnabling(console_->state().mode);
     meter_->setVisible(false);
     if (opt_.startTimer)
-        timer1_.start(PollingCycle::kFastIntervalMs);
+        pollTimer_.start(PollingCycle::kFastIntervalMs);
 }
 
 std::optional<AddDialogChoice> MainWindow::showAddDialog(const AddDialogSpec& spec)
@@ -352,9 +352,9 @@ void MainWindow::ResizeAllForms(int option)
         return;
     laying_ = true;
     if (option == 1) {
-        const QSize stored = settings_.frm1.size();
+        const QSize stored = settings_.mainWindowRect.size();
         resize(stored);
-        move(SettingsStore::keepOnScreens(settings_.frm1.topLeft(), screenRects(), kDefaultPos));
+        move(SettingsStore::keepOnScreens(settings_.mainWindowRect.topLeft(), screenRects(), kDefaultPos));
         if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
             a->setEnabled(stored != kDefaultSize);
     } else if (option == 2) {
@@ -486,14 +486,14 @@ void MainWindow::applyModeEnabling(uint8_t mode)
     fileOpenEnables(mode == 0 || mode == 2);
     if (meter_)
         meter_->setVisible(mode == 1 || mode == 2);
-    PrefMenuEnabledSts(mode);
+    updatePrefMenuEnabled(mode);
     updateStatusBar();
     refreshDeviceTree();
     if (pref_)
-        pref_->ChangeEnabledStsFrmPref();
+        pref_->updateEnabledStates();
 }
 
-void MainWindow::PrefMenuEnabledSts(uint8_t mode)
+void MainWindow::updatePrefMenuEnabled(uint8_t mode)
 {
     const bool on = mode != 0;
     for (const char* n : {"menuPrefE2m", "menuPrefClip", "menuPrefFud", "menuPrefOpt"})
@@ -522,20 +522,20 @@ void MainWindow::setClosePortEntryEnabled(bool on)
 
 void MainWindow::stopPollingTimer()
 {
-    timer1_.stop();
+    pollTimer_.stop();
 }
 
 // --- timer and closing ---------------------------------------------------------------------------------
 
 void MainWindow::tickOnce()
 {
-    timer1_Tick();
+    tick();
 }
 
-void MainWindow::timer1_Tick()
+void MainWindow::tick()
 {
     if (appEnd_) {
-        timer1_.stop();
+        pollTimer_.stop();
         finalClose_ = true;
         close();
         return;
@@ -553,9 +553,9 @@ void MainWindow::timer1_Tick()
     refreshSelectionView();
     if (opt_.startTimer && !appEnd_) {
         if (console_->polling().timerEnabled())
-            timer1_.start(console_->timerInterval());
+            pollTimer_.start(console_->timerInterval());
         else
-            timer1_.stop();
+            pollTimer_.stop();
     }
     Q_EMIT ticked();
 }
@@ -573,7 +573,7 @@ bool MainWindow::confirmClose()
     if (answer == WarningResult::Cancel || answer == WarningResult::None)
         return false;
     if (answer == WarningResult::Yes)
-        return menuSaveFile_Click() == 1;
+        return saveFile() == 1;
     return true;
 }
 
@@ -595,7 +595,7 @@ bool MainWindow::saveLogTo(const QString& path)
     return false;
 }
 
-void MainWindow::menuFileSaveLog_Click()
+void MainWindow::saveLogFile()
 {
     const QString filter = tableText(console_->texts(), MsgTable::VxbStdText, 5,
                                      QStringLiteral("Text files (*.txt);;Rich text files (*.rtf)"));
@@ -615,13 +615,13 @@ void MainWindow::closeEvent(QCloseEvent* e)
         if (!confirmClose())
             return;
         saveLogOnClose();
-        if (timer1_.isActive()) {
+        if (pollTimer_.isActive()) {
             appEnd_ = true; // the next tick ends the program, outside whatever is running now
             return;
         }
     }
     finalClose_ = true;
-    timer1_.stop();
+    pollTimer_.stop();
     if (started_ && dpiErr_ != 3)
         saveSettings();
     if (pref_)
@@ -636,10 +636,10 @@ void MainWindow::saveSettings()
     if (st.mode <= 2)
         settings_.mode = st.mode;
     if (!isMinimized())
-        settings_.frm1 = QRect(pos(), size());
-    settings_.frm5 = console_->errors().frm5Pt();
+        settings_.mainWindowRect = QRect(pos(), size());
+    settings_.errorDialogPos = console_->errors().errorDialogPos();
     if (pref_)
-        settings_.frmPrf = pref_->pos();
+        settings_.preferencesPos = pref_->pos();
     settings_.aaNo = std::clamp(int(m.AutoAssignNo), 0, 255);
     settings_.keyLock = m.sysParams.prefKeyLk;
     settings_.culture = newCulture_.isEmpty() ? culture_ : newCulture_;

@@ -37,7 +37,7 @@ class OfflineEditor;
 
 namespace cvm::ui {
 
-class Acfrm12;
+class DeviceTreeActions;
 class DeviceTree;
 class FirmwareWindow;
 class LevelMeter;
@@ -98,8 +98,8 @@ public:
 
     bool appEnd() const { return appEnd_; }
     int dpiErr() const { return dpiErr_; }
-    bool timerRunning() const { return timer1_.isActive(); }
-    // One tick of timer1 (tests drive the console with it).
+    bool timerRunning() const { return pollTimer_.isActive(); }
+    // One tick of the polling timer (tests drive the console with it).
     void tickOnce();
 
     // Layout of the docked children: 0 re-lay, 1 restore the stored layout, 2 the default layout.
@@ -112,31 +112,31 @@ public:
     void setConfigChanged(bool on);
     bool configChanged() const;
     // The File menu's commands.
-    void menuNewFile_Click();
-    void menuOpenFile_Click();
-    int menuSaveFile_Click();
-    int menuSaveAsFile_Click();
-    void menuRecentFile_Click(int item);
-    void menuBackupFiles_Click(int item);
+    void newFile();
+    void openFile();
+    int saveFile();
+    int saveFileAs();
+    void openRecentFile(int item);
+    void openBackupFile(int item);
     // The open command, the recent files and the backup menu follow the mode together.
     void fileOpenEnables(bool enbl);
     // The recent-file and backup items from the file engine's lists.
-    void UpdateRecentFileMenueVisible();
+    void updateRecentFileMenuVisible();
     void updateBackupMenu();
     QMenu* backupMenu() const { return backupMenu_; }
 
     // --- the firmware and FPGA program update
     FirmwareUpdate& firmwareUpdate() { return *firmware_; }
     FirmwareWindow* firmwareWindow() const { return firmwareWindow_; }
-    void menuToolfrmup_Click();
-    void menuToolFPGAup_Click();
+    void updateFirmware();
+    void updateFpga();
     // The in-process simulated system of --demo (null otherwise).
     sim::DemoLink* demoLink() const { return demo_.get(); }
 
     // Saves the status log as text (or RTF when the name ends in .rtf); false after a warning.
     bool saveLogTo(const QString& path);
     // The off-line editor's operations for the device tree (absent until the editor exists).
-    Acfrm12& treeFacade() { return *treeFacade_; }
+    DeviceTreeActions& treeFacade() { return *treeFacade_; }
 
     // The off-line editor behind the device tree's menus.
     OfflineEditor& offlineEditor() { return *offline_; }
@@ -144,7 +144,7 @@ public:
 
     // --- called by the core's hooks
     void applyModeEnabling(uint8_t mode);
-    void PrefMenuEnabledSts(uint8_t mode);
+    void updatePrefMenuEnabled(uint8_t mode);
     void refreshDeviceTree();
     void refreshSelectionView();
     void setClosePortEntryEnabled(bool on);
@@ -174,7 +174,7 @@ private:
     void buildFirmwareUpdate();
     void afterFileCommand();
     void startUp();
-    void timer1_Tick();
+    void tick();
     void updateStatusBar();
     void collapseStatusWindow();
     bool confirmClose();
@@ -182,7 +182,7 @@ private:
     void saveSettings();
     void openPreferences(int focus);
     void chooseLanguage(const QString& culture);
-    void menuFileSaveLog_Click();
+    void saveLogFile();
     void chooseMeterChannel(uint8_t unitId, uint8_t slot, uint8_t ch);
     QAction* addMenuAction(QMenu* menu, const QString& name, const QKeySequence& key = {});
     QString menuText(int index, const QString& fallback) const;
@@ -193,7 +193,7 @@ private:
     std::unique_ptr<WindowHooks> hooks_;
     std::unique_ptr<sim::DemoLink> demo_;
     std::unique_ptr<Console> console_;
-    std::unique_ptr<Acfrm12> treeFacade_;
+    std::unique_ptr<DeviceTreeActions> treeFacade_;
     std::unique_ptr<OfflineEditor> offline_;
     std::unique_ptr<EngineFirmwareLink> firmwareLink_;
     std::unique_ptr<FirmwareUpdate> firmware_;
@@ -201,7 +201,7 @@ private:
     ConsoleSettings settings_;
     QString culture_;
     QString newCulture_;
-    QTimer timer1_;
+    QTimer pollTimer_;
 
     QMdiArea* mdi_ = nullptr;
     DeviceTree* tree_ = nullptr;

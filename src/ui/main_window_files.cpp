@@ -30,16 +30,15 @@ bool MainWindow::configChanged() const
 
 void MainWindow::buildFileMenuItems(QMenu* file)
 {
-    connect(menuAction(QStringLiteral("menuFileNew")), &QAction::triggered, this, &MainWindow::menuNewFile_Click);
-    connect(menuAction(QStringLiteral("menuFileOpen")), &QAction::triggered, this, &MainWindow::menuOpenFile_Click);
-    connect(menuAction(QStringLiteral("menuFileSave")), &QAction::triggered, this, [this] { menuSaveFile_Click(); });
-    connect(menuAction(QStringLiteral("menuFileSaveAs")), &QAction::triggered, this,
-            [this] { menuSaveAsFile_Click(); });
+    connect(menuAction(QStringLiteral("menuFileNew")), &QAction::triggered, this, &MainWindow::newFile);
+    connect(menuAction(QStringLiteral("menuFileOpen")), &QAction::triggered, this, &MainWindow::openFile);
+    connect(menuAction(QStringLiteral("menuFileSave")), &QAction::triggered, this, [this] { saveFile(); });
+    connect(menuAction(QStringLiteral("menuFileSaveAs")), &QAction::triggered, this, [this] { saveFileAs(); });
     for (int i = 0; i < 10; ++i) {
         QAction* b = backupMenu_->addAction(QString());
         b->setObjectName(QStringLiteral("menuBackupFiles%1").arg(i + 1));
         b->setVisible(false);
-        connect(b, &QAction::triggered, this, [this, i] { menuBackupFiles_Click(i); });
+        connect(b, &QAction::triggered, this, [this, i] { openBackupFile(i); });
         backupItems_[size_t(i)] = b;
     }
     // The recent files follow the menu's last entry, each with its number as its access key.
@@ -48,12 +47,12 @@ void MainWindow::buildFileMenuItems(QMenu* file)
         QAction* r = file->addAction(QStringLiteral("&%1 recent_file").arg((i + 1) % 10));
         r->setObjectName(QStringLiteral("menuRecentFile%1").arg(i + 1));
         r->setVisible(false);
-        connect(r, &QAction::triggered, this, [this, i] { menuRecentFile_Click(i); });
+        connect(r, &QAction::triggered, this, [this, i] { openRecentFile(i); });
         recentItems_[size_t(i)] = r;
     }
 }
 
-void MainWindow::UpdateRecentFileMenueVisible()
+void MainWindow::updateRecentFileMenuVisible()
 {
     const RecentFiles& rf = console_->recentFiles();
     bool any = false;
@@ -95,27 +94,27 @@ void MainWindow::fileOpenEnables(bool enbl)
 
 void MainWindow::afterFileCommand()
 {
-    UpdateRecentFileMenueVisible();
+    updateRecentFileMenuVisible();
     updateBackupMenu();
     refreshDeviceTree();
     updateStatusBar();
 }
 
-int MainWindow::menuSaveFile_Click()
+int MainWindow::saveFile()
 {
     const int r = console_->configFiles().SaveFileClick(true, true);
     afterFileCommand();
     return r;
 }
 
-int MainWindow::menuSaveAsFile_Click()
+int MainWindow::saveFileAs()
 {
     const int r = console_->configFiles().SaveAsFileClick(true, true);
     afterFileCommand();
     return r;
 }
 
-void MainWindow::menuOpenFile_Click()
+void MainWindow::openFile()
 {
     const int r = console_->configFiles().OpenCsvFile(true, QString(), false);
     afterFileCommand();
@@ -125,7 +124,7 @@ void MainWindow::menuOpenFile_Click()
     }
 }
 
-void MainWindow::menuRecentFile_Click(int item)
+void MainWindow::openRecentFile(int item)
 {
     RecentFiles& rf = console_->recentFiles();
     if (item < 0 || item >= RecentFiles::kCount || !rf.itemVisible(item))
@@ -134,7 +133,7 @@ void MainWindow::menuRecentFile_Click(int item)
     afterFileCommand();
 }
 
-void MainWindow::menuBackupFiles_Click(int item)
+void MainWindow::openBackupFile(int item)
 {
     Backups& b = console_->backups();
     const QString path = b.menuItemPath(item);
@@ -144,7 +143,7 @@ void MainWindow::menuBackupFiles_Click(int item)
     afterFileCommand();
 }
 
-void MainWindow::menuNewFile_Click()
+void MainWindow::newFile()
 {
     ConfigFiles& files = console_->configFiles();
     ConsoleState& st = console_->state();
@@ -196,7 +195,7 @@ void MainWindow::buildFirmwareUpdate()
     });
     firmwareLink_ = std::make_unique<EngineFirmwareLink>(console_->engine());
     FirmwareEnvironment env;
-    env.restartPollingTimer = [this] { console_->polling().Timer1_On(); };
+    env.restartPollingTimer = [this] { console_->polling().restartTimer(); };
     env.setUpdDenied = [this](bool on) { console_->ports().setUpdDenied(on); };
     env.pollingStateChanged = [this](int state) { console_->pollingStateChanged(state); };
     FirmwareConfig cfg = opt_.firmware;
@@ -217,20 +216,20 @@ void MainWindow::buildFirmwareUpdate()
         enableUpdateMenus();
         updateStatusBar();
     });
-    connect(menuAction(QStringLiteral("menuToolfrmup")), &QAction::triggered, this, &MainWindow::menuToolfrmup_Click);
-    connect(menuAction(QStringLiteral("menuToolFPGAup")), &QAction::triggered, this, &MainWindow::menuToolFPGAup_Click);
+    connect(menuAction(QStringLiteral("menuToolFirmUp")), &QAction::triggered, this, &MainWindow::updateFirmware);
+    connect(menuAction(QStringLiteral("menuToolFPGAup")), &QAction::triggered, this, &MainWindow::updateFpga);
 }
 
-void MainWindow::menuToolfrmup_Click()
+void MainWindow::updateFirmware()
 {
-    if (firmware_->menuToolfrmup_Click())
+    if (firmware_->updateFirmware())
         firmwareWindow_->openFor(this);
     enableUpdateMenus();
 }
 
-void MainWindow::menuToolFPGAup_Click()
+void MainWindow::updateFpga()
 {
-    if (firmware_->menuToolFPGAup_Click())
+    if (firmware_->updateFpga())
         firmwareWindow_->openFor(this);
     enableUpdateMenus();
 }
@@ -240,7 +239,7 @@ void MainWindow::enableUpdateMenus()
     // Only in steady polling, and never while an update runs; their visibility follows "Enable Program
     // Updates".
     const bool on = firmware_ && firmware_->updateMenusEnabled() && !firmware_->isOpen();
-    for (const char* n : {"menuToolfrmup", "menuToolFPGAup"})
+    for (const char* n : {"menuToolFirmUp", "menuToolFPGAup"})
         if (QAction* a = menuAction(QString::fromLatin1(n)))
             a->setEnabled(on);
 }

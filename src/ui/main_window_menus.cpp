@@ -67,7 +67,7 @@ void MainWindow::buildMenus()
     QAction* saveLog = addMenuAction(file, QStringLiteral("menuFileSaveLog"), QKeySequence(Qt::CTRL | Qt::Key_L));
     file->addSeparator();
     QAction* exit = addMenuAction(file, QStringLiteral("menuFileExit"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(saveLog, &QAction::triggered, this, &MainWindow::menuFileSaveLog_Click);
+    connect(saveLog, &QAction::triggered, this, &MainWindow::saveLogFile);
     connect(exit, &QAction::triggered, this, &MainWindow::close);
     buildFileMenuItems(file);
 
@@ -92,7 +92,7 @@ void MainWindow::buildMenus()
     addMenuAction(tool, QStringLiteral("menuToolPastePrm"))->setEnabled(false);
     QAction* cls = addMenuAction(tool, QStringLiteral("menuToolClsCOM"));
     cls->setEnabled(false);
-    addMenuAction(tool, QStringLiteral("menuToolfrmup"), QKeySequence(Qt::CTRL | Qt::Key_U))->setEnabled(false);
+    addMenuAction(tool, QStringLiteral("menuToolFirmUp"), QKeySequence(Qt::CTRL | Qt::Key_U))->setEnabled(false);
     addMenuAction(tool, QStringLiteral("menuToolFPGAup"))->setEnabled(false);
     connect(config, &QAction::triggered, this, [this] {
         // The context menu of the selected node, under the menu entry.
@@ -103,7 +103,7 @@ void MainWindow::buildMenus()
             m->exec(QCursor::pos());
     });
     connect(cls, &QAction::triggered, this, [this] {
-        console_->ports().menuToolClsCOM_Click();
+        console_->ports().closePortOnRequest();
         updateStatusBar();
     });
 
@@ -115,7 +115,7 @@ void MainWindow::buildMenus()
     };
     const std::array<Switch, 7> switches{{{"menuPrefE2m", &settings_.e2mask},
                                           {"menuPrefClip", &settings_.clip},
-                                          {"menuPrefFud", &settings_.frmUpdate},
+                                          {"menuPrefFud", &settings_.firmwareUpdateMenu},
                                           {"menuPrefOpt", &settings_.optMeter},
                                           {"menuPrefMic", &settings_.micRmt},
                                           {"menuPrefCpCpg", &cpCpg_},
@@ -139,7 +139,7 @@ void MainWindow::buildMenus()
                     b.hideMenu();
                 updateBackupMenu();
             } else if (name == QLatin1String("menuPrefFud")) {
-                menuAction(QStringLiteral("menuToolfrmup"))->setVisible(on);
+                menuAction(QStringLiteral("menuToolFirmUp"))->setVisible(on);
                 menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(on);
             }
         });
@@ -195,7 +195,7 @@ void MainWindow::InitText4MyControl()
     set("menuToolCopyPrm", menuText(24, QStringLiteral("Copy Parameters of Output channel")));
     set("menuToolPastePrm", menuText(25, QStringLiteral("Paste Parameters of Output channel")));
     set("menuToolClsCOM", menuText(36, QStringLiteral("Close COM Port")));
-    set("menuToolfrmup", menuText(26, QStringLiteral("Update Firmware")) + QStringLiteral("(&U)..."));
+    set("menuToolFirmUp", menuText(26, QStringLiteral("Update Firmware")) + QStringLiteral("(&U)..."));
     set("menuToolFPGAup", menuText(27, QStringLiteral("Update Main FPGA Program")) + QStringLiteral("..."));
     menu("menuPref", menuText(18, QStringLiteral("Preferences")) + QStringLiteral("(&R)"));
     set("menuPrefE2m", menuText(1, QStringLiteral("Display E2 Mask status")));
@@ -212,7 +212,7 @@ void MainWindow::InitText4MyControl()
     set("menuHelpAbout", menuText(29, QStringLiteral("About")) + QStringLiteral("..."));
     set("menuHelpUpdate", menuText(30, QStringLiteral("Check for Updates")));
 
-    UpdateRecentFileMenueVisible();
+    updateRecentFileMenuVisible();
     updateBackupMenu();
     if (tree_)
         tree_->InitText4MyControl();

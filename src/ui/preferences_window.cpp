@@ -182,8 +182,8 @@ void PreferencesWindow::build()
     ok->setDefault(true);
     auto* cancel = new QPushButton(tableText(t, MsgTable::VxbStdText, 10, QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("btnPrfCc"));
-    connect(ok, &QPushButton::clicked, this, &PreferencesWindow::btnPrfOK_Click);
-    connect(cancel, &QPushButton::clicked, this, &PreferencesWindow::btnPrfCc_Click);
+    connect(ok, &QPushButton::clicked, this, &PreferencesWindow::applyAndClose);
+    connect(cancel, &QPushButton::clicked, this, &PreferencesWindow::cancelAndClose);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(11);
@@ -253,12 +253,12 @@ void PreferencesWindow::OpenPrefWindow(int atNoFdrThr)
     for (QCheckBox* c : {chkPrfFdr_, chkPrfMon_, chkPrfLvl_, chkPrfAARn_})
         c->setChecked(false);
     showThresholds();
-    ChangeEnabledStsFrmPref();
+    updateEnabledStates();
     QString aarn = tableText(c_.texts(), MsgTable::MenuTexts, 7, QStringLiteral("write to VXB"));
     if (c_.model().isMrx72System())
         aarn.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
     chkPrfAARn_->setText(aarn);
-    move(main_.settings().frmPrf);
+    move(main_.settings().preferencesPos);
     show();
     raise();
     if (atNoFdrThr == 1) {
@@ -273,14 +273,14 @@ void PreferencesWindow::OpenPrefWindow(int atNoFdrThr)
     }
 }
 
-void PreferencesWindow::ChangeEnabledStsFrmPref()
+void PreferencesWindow::updateEnabledStates()
 {
     const uint8_t mode = c_.state().mode;
     const int ver = connectedVersion();
     const bool onLine = mode == 1 || mode == 2;
     chkPrfAARn_->setEnabled(mode == 2 && ver >= 330);
     const bool lvl = onLine && ver >= 360;
-    const int boxes = frmPrefFdrChgblBoxExst();
+    const int boxes = faderChangeableBoxExists();
     const bool fdr = lvl && (boxes & 1);
     const bool mon = lvl && (boxes & 2);
     for (QWidget* w : std::initializer_list<QWidget*>{chkPrfLvl_, nudPrfRed_, nudPrfYel_, nudPrfGrn_})
@@ -294,7 +294,7 @@ void PreferencesWindow::ChangeEnabledStsFrmPref()
             c->setChecked(false);
 }
 
-int PreferencesWindow::frmPrefFdrChgblBoxExst() const
+int PreferencesWindow::faderChangeableBoxExists() const
 {
     int bits = 0;
     for (const VxbUnit& u : c_.model().vxbs.units) {
@@ -308,7 +308,7 @@ int PreferencesWindow::frmPrefFdrChgblBoxExst() const
     return bits;
 }
 
-FaderThresholdView PreferencesWindow::frmPrefGetFdrThr() const
+FaderThresholdView PreferencesWindow::faderThreshold() const
 {
     FaderThresholdView v{QStringLiteral("On: --"), QStringLiteral("Off: --"), 0};
     int value = -1;
@@ -331,7 +331,7 @@ FaderThresholdView PreferencesWindow::frmPrefGetFdrThr() const
     return v;
 }
 
-MonCallThresholdView PreferencesWindow::frmPrefGetMonCallThr() const
+MonCallThresholdView PreferencesWindow::monitorCallThreshold() const
 {
     MonCallThresholdView v{QStringLiteral("-- dB"), 0};
     int value = -1;
@@ -360,7 +360,7 @@ MonCallThresholdView PreferencesWindow::frmPrefGetMonCallThr() const
     return v;
 }
 
-LevelThresholdView PreferencesWindow::frmPrefGetLvlRYG_Thr() const
+LevelThresholdView PreferencesWindow::levelThresholds() const
 {
     LevelThresholdView v;
     const SystemInfo& s = c_.model().sysParams;
@@ -374,18 +374,18 @@ LevelThresholdView PreferencesWindow::frmPrefGetLvlRYG_Thr() const
 
 void PreferencesWindow::showThresholds()
 {
-    const FaderThresholdView f = frmPrefGetFdrThr();
+    const FaderThresholdView f = faderThreshold();
     barPrfFdr_->blockSignals(true);
     barPrfFdr_->setValue(f.scale);
     barPrfFdr_->blockSignals(false);
     lblPrfFdrOn_->setText(f.onText);
     lblPrfFdrOff_->setText(f.offText);
-    const MonCallThresholdView m = frmPrefGetMonCallThr();
+    const MonCallThresholdView m = monitorCallThreshold();
     barPrfMon_->blockSignals(true);
     barPrfMon_->setValue(m.scale);
     barPrfMon_->blockSignals(false);
     lblPrfMonVal_->setText(m.text);
-    const LevelThresholdView l = frmPrefGetLvlRYG_Thr();
+    const LevelThresholdView l = levelThresholds();
     const std::array<QSpinBox*, 3> boxes{nudPrfRed_, nudPrfYel_, nudPrfGrn_};
     for (int k = 0; k < 3; ++k) {
         boxes[size_t(k)]->setValue(l.dB[size_t(k)]);
@@ -400,7 +400,7 @@ int PreferencesWindow::faderCode(int percent)
     return c >= 255 ? 255 : c + 1;
 }
 
-void PreferencesWindow::btnPrfOK_Click()
+void PreferencesWindow::applyAndClose()
 {
     int mask = 0;
     const std::array<std::pair<QCheckBox*, int>, 8> switches{{{chkPrfKlk_, 0x0001},
@@ -428,13 +428,12 @@ void PreferencesWindow::btnPrfOK_Click()
     const int number = txtPrfAARn_->text().trimmed().toInt(&ok);
     if (!ok)
         return;
-    frmPrefUpdatePrefValues(mask, number - 1, barPrfFdr_->value(), barPrfMon_->value(), levels);
+    updatePrefValues(mask, number - 1, barPrfFdr_->value(), barPrfMon_->value(), levels);
     hide();
     logLine(61);
 }
 
-void PreferencesWindow::frmPrefUpdatePrefValues(int mask, int aaNoMinusOne, int fader, int monitor,
-                                                std::array<int, 3> levels)
+void PreferencesWindow::updatePrefValues(int mask, int aaNoMinusOne, int fader, int monitor, std::array<int, 3> levels)
 {
     main_.SetPrefMenuChkStatus(mask & 0x00FF);
     const int aaNo = ((aaNoMinusOne % 256) + 256) % 256;
@@ -478,7 +477,7 @@ void PreferencesWindow::frmPrefUpdatePrefValues(int mask, int aaNoMinusOne, int 
     }
 }
 
-void PreferencesWindow::btnPrfCc_Click()
+void PreferencesWindow::cancelAndClose()
 {
     hide();
     logLine(61);
@@ -487,7 +486,7 @@ void PreferencesWindow::btnPrfCc_Click()
 void PreferencesWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
-    btnPrfCc_Click();
+    cancelAndClose();
 }
 
 } // namespace cvm::ui

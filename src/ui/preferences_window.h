@@ -44,15 +44,15 @@ public:
 
     // 0 from the Window menu, 1 focus on the routing number, 2 on the first enabled threshold control.
     void OpenPrefWindow(int atNoFdrThr);
-    void ChangeEnabledStsFrmPref();
+    void updateEnabledStates();
     void PrfWndwCompulsiveClose() { hide(); }
 
     // --- facade reads
-    FaderThresholdView frmPrefGetFdrThr() const;
-    MonCallThresholdView frmPrefGetMonCallThr() const;
-    LevelThresholdView frmPrefGetLvlRYG_Thr() const;
+    FaderThresholdView faderThreshold() const;
+    MonCallThresholdView monitorCallThreshold() const;
+    LevelThresholdView levelThresholds() const;
     // Bit 1: some unit of firmware 3.60 or later has a commentary box with a fader; bit 2: a remote box.
-    int frmPrefFdrChgblBoxExst() const;
+    int faderChangeableBoxExists() const;
     // Fader scale percent -> the unit's code (50 % -> 128, 70 % -> 179, 90 % -> 230).
     static int faderCode(int percent);
 
@@ -65,8 +65,8 @@ public:
     QLabel* faderOnLabel() const { return lblPrfFdrOn_; }
     QLabel* monitorLabel() const { return lblPrfMonVal_; }
 
-    void btnPrfOK_Click();
-    void btnPrfCc_Click();
+    void applyAndClose();
+    void cancelAndClose();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -76,7 +76,7 @@ private:
     void showThresholds();
     void logLine(int index);
     int connectedVersion() const;
-    void frmPrefUpdatePrefValues(int mask, int aaNoMinusOne, int fader, int monitor, std::array<int, 3> levels);
+    void updatePrefValues(int mask, int aaNoMinusOne, int fader, int monitor, std::array<int, 3> levels);
 
     MainWindow& main_;
     Console& c_;

@@ -107,7 +107,7 @@ ConsoleSettings SettingsStore::LoadRegistryKeys(QSettings& s)
     v.keyLock = readBool(s, QStringLiteral("keylock"), false);
     v.e2mask = readBool(s, QStringLiteral("e2mask"), false);
     v.clip = readBool(s, QStringLiteral("clip"), true);
-    v.frmUpdate = readBool(s, QStringLiteral("frmupdate"), false);
+    v.firmwareUpdateMenu = readBool(s, QStringLiteral("frmupdate"), false);
     v.aaNo = readInt(s, QStringLiteral("aaNo"), 0, 0, 255);
     v.optMeter = readBool(s, QStringLiteral("optmeter"), false);
     v.micRmt = readBool(s, QStringLiteral("mic_rmt"), false);
@@ -115,13 +115,13 @@ ConsoleSettings SettingsStore::LoadRegistryKeys(QSettings& s)
     s.endGroup();
 
     s.beginGroup(kWindow);
-    v.frm1 = readRect(s, QStringLiteral("frm1"), v.frm1);
+    v.mainWindowRect = readRect(s, QStringLiteral("frm1"), v.mainWindowRect);
     v.splDstc = readInt(s, QStringLiteral("splDstc"), 263, 0, kCoordLimit);
-    v.frm7 = readRect(s, QStringLiteral("frm7"), v.frm7);
-    v.frmGrp = readPoint(s, QStringLiteral("frmGrp"), v.frmGrp);
-    v.frmPrf = readPoint(s, QStringLiteral("frmPrf"), v.frmPrf);
-    v.frmMic = readPoint(s, QStringLiteral("frmMic"), v.frmMic);
-    v.frm5 = readPoint(s, QStringLiteral("frm5"), v.frm1.topLeft() + QPoint(100, 100));
+    v.routingWindowRect = readRect(s, QStringLiteral("frm7"), v.routingWindowRect);
+    v.groupWindowPos = readPoint(s, QStringLiteral("frmGrp"), v.groupWindowPos);
+    v.preferencesPos = readPoint(s, QStringLiteral("frmPrf"), v.preferencesPos);
+    v.haControlPos = readPoint(s, QStringLiteral("frmMic"), v.haControlPos);
+    v.errorDialogPos = readPoint(s, QStringLiteral("frm5"), v.mainWindowRect.topLeft() + QPoint(100, 100));
     s.endGroup();
 
     s.beginGroup(kRecent);
@@ -172,7 +172,7 @@ void SettingsStore::SaveRegistryKeys(QSettings& s, const ConsoleSettings& v, con
         s.setValue(QStringLiteral("keylock"), boolText(v.keyLock));
         s.setValue(QStringLiteral("e2mask"), boolText(v.e2mask));
         s.setValue(QStringLiteral("clip"), boolText(v.clip));
-        s.setValue(QStringLiteral("frmupdate"), boolText(v.frmUpdate));
+        s.setValue(QStringLiteral("frmupdate"), boolText(v.firmwareUpdateMenu));
         s.setValue(QStringLiteral("optmeter"), boolText(v.optMeter));
     }
     s.setValue(QStringLiteral("padadd"), boolText(v.padAdded));
@@ -190,13 +190,13 @@ void SettingsStore::SaveRegistryKeys(QSettings& s, const ConsoleSettings& v, con
     s.endGroup();
 
     s.beginGroup(kWindow);
-    writeRect(s, QStringLiteral("frm1"), v.frm1);
+    writeRect(s, QStringLiteral("frm1"), v.mainWindowRect);
     s.setValue(QStringLiteral("splDstc"), v.splDstc);
-    writeRect(s, QStringLiteral("frm7"), v.frm7);
-    writePoint(s, QStringLiteral("frmGrp"), v.frmGrp);
-    writePoint(s, QStringLiteral("frmPrf"), v.frmPrf);
-    writePoint(s, QStringLiteral("frmMic"), v.frmMic);
-    writePoint(s, QStringLiteral("frm5"), v.frm5);
+    writeRect(s, QStringLiteral("frm7"), v.routingWindowRect);
+    writePoint(s, QStringLiteral("frmGrp"), v.groupWindowPos);
+    writePoint(s, QStringLiteral("frmPrf"), v.preferencesPos);
+    writePoint(s, QStringLiteral("frmMic"), v.haControlPos);
+    writePoint(s, QStringLiteral("frm5"), v.errorDialogPos);
     s.endGroup();
 
     s.beginGroup(kUnitPosi);

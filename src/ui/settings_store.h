@@ -35,19 +35,19 @@ struct ConsoleSettings {
     bool keyLock = false;
     bool e2mask = false;
     bool clip = true;
-    bool frmUpdate = false;
+    bool firmwareUpdateMenu = false;
     int aaNo = 0;
     bool optMeter = false;
     bool micRmt = false;
     bool autoBackup = true;
     // Window
-    QRect frm1{25, 6, 973, 730};
+    QRect mainWindowRect{25, 6, 973, 730};
     int splDstc = 263;
-    QRect frm7{45, 26, 973, 700};
-    QPoint frmGrp{65, 46};
-    QPoint frmPrf{65, 100};
-    QPoint frmMic{520, 46};
-    QPoint frm5{125, 106};
+    QRect routingWindowRect{45, 26, 973, 700};
+    QPoint groupWindowPos{65, 46};
+    QPoint preferencesPos{65, 100};
+    QPoint haControlPos{520, 46};
+    QPoint errorDialogPos{125, 106};
     // RecentFile
     std::array<QString, kRecentFiles> recent;
     // UnitPosi: x = -1 while a unit has no place on the topology map.

@@ -39,8 +39,8 @@ void WidgetUiPort::setStatusWindow(StatusWindow* w)
 int WidgetUiPort::showWarning(const QString& message, int buttons, int icon, bool wait)
 {
     bool took = false;
-    if (wait && state_ && !state_->mainBusy) {
-        state_->mainBusy = true;
+    if (wait && state_ && !state_->stepRunning) {
+        state_->stepRunning = true;
         took = true;
     }
     QMessageBox box(parent_);
@@ -57,7 +57,7 @@ int WidgetUiPort::showWarning(const QString& message, int buttons, int icon, boo
             code = resultCode(box.standardButton(box.escapeButton()));
     }
     if (took)
-        state_->mainBusy = false;
+        state_->stepRunning = false;
     return code;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop console's UiPort: message boxes, error dialogs, the wait cursor and the status window.
 //
-// Message boxes asked for with `wait` hold `mainBusy` while they are shown. Everything runs on the
-// user-interface thread, so when `mainBusy` is already held its holder is an operation further down this
+// Message boxes asked for with `wait` hold `stepRunning` while they are shown. Everything runs on the
+// user-interface thread, so when `stepRunning` is already held its holder is an operation further down this
 // very call stack, suspended until the box returns: waiting for it would never end. Such a box is shown at
 // once and leaves the flag to its holder.
 

@@ -86,7 +86,7 @@ QString WindowHooks::loadedFileName() const
 
 bool WindowHooks::saveConfiguration()
 {
-    return w_ && w_->menuSaveFile_Click() == 1;
+    return w_ && w_->saveFile() == 1;
 }
 
 bool WindowHooks::unitsPresent() const
@@ -137,7 +137,7 @@ void WindowHooks::applyModeEnabling(uint8_t mode)
 void WindowHooks::updatePreferenceMenu(uint8_t mode)
 {
     if (w_)
-        w_->PrefMenuEnabledSts(mode);
+        w_->updatePrefMenuEnabled(mode);
 }
 
 bool WindowHooks::portOpen() const

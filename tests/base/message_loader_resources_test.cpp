@@ -90,7 +90,7 @@ TEST(ShippedResources, TextsKeepWhatTheCodeReplacesInThem)
             QString part;
         };
         const QString firmwareWord = entry(p, MsgTable::VxbStdText, 0);
-        const QString fuFirmware = entry(p, MsgTable::FrmUpMsg, 21);
+        const QString fuFirmware = entry(p, MsgTable::FirmwareUpdateTexts, 21);
         const Needle needles[] = {
             {MsgTable::CurrStsStrs, 16, QStringLiteral("ABCDE")},
             {MsgTable::CurrStsStrs, 60, QStringLiteral("VXB-CVM")},
@@ -98,21 +98,21 @@ TEST(ShippedResources, TextsKeepWhatTheCodeReplacesInThem)
             {MsgTable::CurrStsStrs, 52, QStringLiteral("256")},
             {MsgTable::CurrStsStrs, 64, QStringLiteral("XXX")},
             // The GPI log line is the routing line with the routing word swapped for the GPI word.
-            {MsgTable::CurrStsStrs, 40, entry(p, MsgTable::TextForFrm7, 4)},
+            {MsgTable::CurrStsStrs, 40, entry(p, MsgTable::RoutingListTexts, 4)},
             // After an FPGA update the firmware word becomes the FPGA word; "VXB" becomes "MRX".
             {MsgTable::CurrStsStrs, 49, firmwareWord},
             {MsgTable::CurrStsStrs, 50, firmwareWord},
             {MsgTable::CurrStsStrs, 51, firmwareWord},
             {MsgTable::CurrStsStrs, 49, QStringLiteral("VXB")},
-            {MsgTable::FrmUpMsg, 0, fuFirmware},
-            {MsgTable::FrmUpMsg, 1, fuFirmware},
-            {MsgTable::FrmUpMsg, 1, QStringLiteral("VXB")},
-            {MsgTable::FrmUpMsg, 2, fuFirmware},
-            {MsgTable::FrmUpMsg, 3, fuFirmware},
-            {MsgTable::FrmUpMsg, 3, QStringLiteral("mot")},
-            {MsgTable::FrmUpMsg, 5, fuFirmware},
-            {MsgTable::FrmUpMsg, 9, fuFirmware},
-            {MsgTable::FrmUpMsg, 11, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 0, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 1, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 1, QStringLiteral("VXB")},
+            {MsgTable::FirmwareUpdateTexts, 2, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 3, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 3, QStringLiteral("mot")},
+            {MsgTable::FirmwareUpdateTexts, 5, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 9, fuFirmware},
+            {MsgTable::FirmwareUpdateTexts, 11, fuFirmware},
             {MsgTable::LCF_ErrMsg, 25, QStringLiteral("VXB")},
             {MsgTable::MenuTexts, 7, QStringLiteral("VXB")},
         };

@@ -41,13 +41,26 @@ TEST_F(LoaderFolder, EachPrefixFillsItsTable)
 {
     // Written out by hand: the prefix of each table, in loading order.
     const std::pair<const char*, MsgTable> prefixes[] = {
-        {"EM", MsgTable::ErrMsgs},     {"ES", MsgTable::ErrMsgs2},       {"SM", MsgTable::ErrMsgs3},
-        {"S2", MsgTable::ErrMsgs4},    {"PC", MsgTable::portComErrMsgs}, {"CE", MsgTable::VxbCommErrMsgs},
-        {"MT", MsgTable::MenuTexts},   {"ST", MsgTable::VxbStdText},     {"F2", MsgTable::TextForFrm2},
-        {"F3", MsgTable::TextForFrm3}, {"F5", MsgTable::TextForFrm5},    {"F7", MsgTable::TextForFrm7},
-        {"F8", MsgTable::TextForFrm8}, {"TX", MsgTable::TextOther},      {"CS", MsgTable::CurrStsStrs},
-        {"WM", MsgTable::WarMsgs},     {"W7", MsgTable::WarMsgsFrm7},    {"LW", MsgTable::LCF_StsWarMsg},
-        {"LE", MsgTable::LCF_ErrMsg},  {"FU", MsgTable::FrmUpMsg},
+        {"EM", MsgTable::ErrMsgs},
+        {"ES", MsgTable::ErrMsgs2},
+        {"SM", MsgTable::ErrMsgs3},
+        {"S2", MsgTable::ErrMsgs4},
+        {"PC", MsgTable::portComErrMsgs},
+        {"CE", MsgTable::VxbCommErrMsgs},
+        {"MT", MsgTable::MenuTexts},
+        {"ST", MsgTable::VxbStdText},
+        {"F2", MsgTable::DeviceTreeTexts},
+        {"F3", MsgTable::EditorTexts},
+        {"F5", MsgTable::ErrorDialogTexts},
+        {"F7", MsgTable::RoutingListTexts},
+        {"F8", MsgTable::KeywordTexts},
+        {"TX", MsgTable::TextOther},
+        {"CS", MsgTable::CurrStsStrs},
+        {"WM", MsgTable::WarMsgs},
+        {"W7", MsgTable::RoutingListWarnings},
+        {"LW", MsgTable::LCF_StsWarMsg},
+        {"LE", MsgTable::LCF_ErrMsg},
+        {"FU", MsgTable::FirmwareUpdateTexts},
     };
     QByteArray file;
     for (const auto& [prefix, table] : prefixes)

@@ -13,5 +13,5 @@ TEST(MessageTables, MissingEntriesAreEmptyAndSetGrowsTheTable)
     EXPECT_EQ(t.text(MsgTable::portComErrMsgs, 3), "checksum error");
     EXPECT_EQ(t.text(MsgTable::portComErrMsgs, 0), QString());
     EXPECT_EQ(t.text(MsgTable::portComErrMsgs, -1), QString());
-    EXPECT_EQ(msgTableName(MsgTable::FrmUpMsg), "FrmUpMsg");
+    EXPECT_EQ(msgTableName(MsgTable::FirmwareUpdateTexts), "FirmwareUpdateTexts");
 }

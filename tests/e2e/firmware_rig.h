@@ -91,7 +91,7 @@ public:
     {
         system.setUpdateTiming({150, 100, 200, 100});
         for (int i = 0; i <= 22; ++i)
-            texts.set(MsgTable::FrmUpMsg, i, QStringLiteral("FU%1").arg(i));
+            texts.set(MsgTable::FirmwareUpdateTexts, i, QStringLiteral("FU%1").arg(i));
         texts.set(MsgTable::CurrStsStrs, 50, QStringLiteral("VXB firmware update finished"));
         state.mode = 1;
         state.sysSts = 3;
@@ -138,7 +138,7 @@ public:
         link = std::make_unique<CountingLink>(*engineLink);
         polling = std::make_unique<PollingCycle>(state, ui, texts, steps, modeHooks);
         FirmwareEnvironment env;
-        env.restartPollingTimer = [this] { polling->Timer1_On(); };
+        env.restartPollingTimer = [this] { polling->restartTimer(); };
         env.pollingStateChanged = [this](int s) { mirror.store(s); };
         FirmwareConfig cfg;
         cfg.tickMs = 100;
@@ -162,7 +162,7 @@ public:
         while (t.elapsed() < limitMs && update->isOpen()) {
             const qint64 now = t.elapsed();
             if (polling->timerEnabled() && now >= nextPoll) {
-                polling->timer1_Tick();
+                polling->tick();
                 mirror.store(state.sysSts);
                 nextPoll = now + 100;
             }
@@ -177,7 +177,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         // The polling cycle's next tick takes the port back.
-        polling->timer1_Tick();
+        polling->tick();
         mirror.store(state.sysSts);
     }
 

@@ -121,7 +121,7 @@ TEST(FirmwareE2e, BootLoaderRecoveryThroughMonunits)
     ASSERT_TRUE(rig.start(&why)) << why.toStdString();
     // The port check found a unit that refuses the link: the cycle waits in 15/16 for the window.
     rig.state.sysSts = 15;
-    rig.polling->timer1_Tick();
+    rig.polling->tick();
     ASSERT_EQ(rig.state.sysSts, 16);
     rig.update->setNewFirmPath(rig.writeSRecords("vxb64.mot", 200));
     rig.update->openRecovery();

@@ -113,7 +113,7 @@ TEST_F(ParamsE2e, EveryParameterReachesTheUnitAndComesBackIntoTheModel)
     ASSERT_EQ(intercom->ReverseTrm(0, kIc, 1, on), 1);
     EXPECT_EQ(mod(kIc).ptm_emp_pow_bxt, 0x02);
     EXPECT_EQ(mod(kIc).pad_src_trm_nob, 0x03);
-    ASSERT_EQ(intercom->frm3ChangingModCpGain(0, kIc, 2, 40), 1); // channel 1 to output 3
+    ASSERT_EQ(intercom->changeModCpGain(0, kIc, 2, 40), 1); // channel 1 to output 3
     ASSERT_EQ(intercom->ApplyIntcmGainChgMod(0, kIc, true, 0), 1);
     EXPECT_EQ(mod(kIc).intcmGain[3], 40);
     ASSERT_EQ(intercom->ReverseGpi(0, kGpi, 1, on), 1);
@@ -134,7 +134,7 @@ TEST_F(ParamsE2e, RefusedValuesNeverLeaveTheConsole)
     const auto before = simUnit();
     ASSERT_EQ(mic->ChangingModGain(0, kMic, 2, 100 + 12), 1); // 184: out of range
     ASSERT_EQ(mic->ApplyMicGainChgMod(0, kMic, true, true, {}), 1);
-    ASSERT_EQ(intercom->frm3ChangingModCpGain(0, kIc, 0, 61), 1);
+    ASSERT_EQ(intercom->changeModCpGain(0, kIc, 0, 61), 1);
     ASSERT_EQ(intercom->ApplyIntcmGainChgMod(0, kIc, true, 0), 1);
     bool out = false;
     ASSERT_EQ(intercom->ReverseGpi(0, kGpi, 0, out), 1); // has GPI number 1
@@ -184,8 +184,8 @@ TEST_F(ParamsE2e, UnitNameAndClockRoundTrip)
 
     // Nothing changes, the settings are still confirmed and sent again; then a real change.
     c.ui.answers = {DialogResult::Ok, DialogResult::Ok};
-    ASSERT_EQ(settings->frm3ChangeClockSetting(0, 0, 0), 1);
-    ASSERT_EQ(settings->frm3ChangeClockSetting(0, 1, 0), 1);
+    ASSERT_EQ(settings->changeClockSetting(0, 0, 0), 1);
+    ASSERT_EQ(settings->changeClockSetting(0, 1, 0), 1);
     (void)simUnit(); // a fresh snapshot
     EXPECT_EQ(snap.system.clockSource, 1);
     EXPECT_EQ(c.model.sysParams.ClkSrc, 1);

@@ -117,10 +117,10 @@ protected:
     FirmwareFixture()
     {
         for (int i = 0; i <= 22; ++i)
-            texts.set(MsgTable::FrmUpMsg, i, QStringLiteral("FU%1").arg(i));
-        texts.set(MsgTable::FrmUpMsg, 5, "The update of the firmware failed.");
-        texts.set(MsgTable::FrmUpMsg, 21, "firmware");
-        texts.set(MsgTable::FrmUpMsg, 22, "main FPGA program");
+            texts.set(MsgTable::FirmwareUpdateTexts, i, QStringLiteral("FU%1").arg(i));
+        texts.set(MsgTable::FirmwareUpdateTexts, 5, "The update of the firmware failed.");
+        texts.set(MsgTable::FirmwareUpdateTexts, 21, "firmware");
+        texts.set(MsgTable::FirmwareUpdateTexts, 22, "main FPGA program");
         texts.set(MsgTable::CurrStsStrs, 49, "VXB firmware update window opened");
         texts.set(MsgTable::CurrStsStrs, 51, "VXB firmware update cancelled");
         texts.set(MsgTable::VxbStdText, 0, "firmware");

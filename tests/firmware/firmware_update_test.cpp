@@ -314,13 +314,13 @@ TEST_F(FirmwareSteps, CloseIsRefusedWhileTheTransferRuns)
 
 TEST_F(FirmwareSteps, FpgaWindowTextsAreReplaced)
 {
-    texts.set(MsgTable::FrmUpMsg, 3, "Files of the firmware (*.mot)");
-    texts.set(MsgTable::FrmUpMsg, 1, "Update the VXB firmware");
+    texts.set(MsgTable::FirmwareUpdateTexts, 3, "Files of the firmware (*.mot)");
+    texts.set(MsgTable::FirmwareUpdateTexts, 1, "Update the VXB firmware");
     model.mrx.SverMaj = 1;
     update.OpenFirmwareUpdateForm_wUidStr(false, false);
     EXPECT_EQ(update.title(), "Corvane MANAGER V2 - Main FPGA Program Update");
-    EXPECT_EQ(update.frm9GetFrmUpMsg(3), "Files of the main FPGA program (*.mcs)");
-    EXPECT_EQ(update.frm9GetFrmUpMsg(1), "Update the MRX main FPGA program");
+    EXPECT_EQ(update.updateText(3), "Files of the main FPGA program (*.mcs)");
+    EXPECT_EQ(update.updateText(1), "Update the MRX main FPGA program");
     EXPECT_EQ(ui.log.back().text, "MRX main FPGA program update window opened");
 }
 
@@ -395,16 +395,16 @@ TEST_F(FirmwareMenus, EntriesWorkInSteadyPollingOnly)
 {
     texts.set(cvm::MsgTable::WarMsgs, 13, "Update the main FPGA program?");
     state.sysSts = 2;
-    EXPECT_FALSE(update.menuToolfrmup_Click());
+    EXPECT_FALSE(update.updateFirmware());
     state.sysSts = 3;
     ui.answers.push_back(cvm::DialogResult::No);
-    EXPECT_FALSE(update.menuToolFPGAup_Click());
+    EXPECT_FALSE(update.updateFpga());
     ASSERT_EQ(ui.warnings.size(), 1);
     EXPECT_EQ(ui.warnings[0].message, "Update the main FPGA program?");
     EXPECT_FALSE(update.isOpen());
     ui.answers.push_back(cvm::DialogResult::Yes);
     update.setNewFirmPath("kept.mcs");
-    EXPECT_TRUE(update.menuToolFPGAup_Click());
+    EXPECT_TRUE(update.updateFpga());
     EXPECT_FALSE(update.firmware());
     EXPECT_TRUE(update.newFirmPath().isEmpty()) << "the menu asks for the file";
 }

@@ -167,7 +167,7 @@ TEST_F(EngineTest, ReceiveSidePortErrorsAreRetried)
     EXPECT_EQ(engine->SendVxbCmd(f, err), -13);
     EXPECT_EQ(err, "line noise");
     EXPECT_EQ(engine->rcvErr(), 8);
-    EXPECT_EQ(engine->catchedErrStr(), "line noise");
+    EXPECT_EQ(engine->caughtErrStr(), "line noise");
 
     const std::pair<PortError, int> reads[] = {{PortError::InvalidOperation, 2}, {PortError::Timeout, 5}};
     for (auto [e, no] : reads) {

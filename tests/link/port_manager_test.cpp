@@ -301,7 +301,7 @@ TEST_F(PortManagerTest, ReleasingThePortByHand)
 
     // A device that is gone keeps its port.
     port.failNext(PortOp::DiscardInput, PortError::Io);
-    pm->menuToolClsCOM_Click();
+    pm->closePortOnRequest();
     EXPECT_FALSE(pm->closePortEntryEnabled());
     EXPECT_TRUE(pm->deviceLost());
     EXPECT_TRUE(port.isOpen());
@@ -312,7 +312,7 @@ TEST_F(PortManagerTest, ReleasingThePortByHand)
     ASSERT_EQ(check(), 1);
     port.reply(kStatusOk);
     ui.log.clear();
-    pm->menuToolClsCOM_Click();
+    pm->closePortOnRequest();
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(pm->nowPort(), "----");
     ASSERT_EQ(ui.errorDialogs.size(), 1);

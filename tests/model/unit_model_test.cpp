@@ -234,7 +234,7 @@ TEST(CcsBox, RenameBoxModes)
 
     QString bad = "x";
     EXPECT_EQ(b.RenameBox(10, bad, 1), -1);
-    EXPECT_FALSE(b.catchedErrStr.isEmpty());
+    EXPECT_FALSE(b.caughtErrStr.isEmpty());
     EXPECT_EQ(b.RenameBox(-1, bad, 0), -1);
     EXPECT_EQ(b.ReadBoxName(10), "");
 }

@@ -68,18 +68,18 @@ TEST_F(ErrorHooksTest, ErrorControlFramesByVariant)
 {
     port.reply({0x00, 0x80, 0x80});
     port.reply({0x00, 0x80, 0x80});
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E32-1-3-12-"), 1);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E32-1-3-12-"), 1);
     state.fV = 0;
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E21-0-3-"), 1);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-3-"), 1);
     EXPECT_EQ(port.writes(), (std::vector<Bytes>{{0x02, 0x21, 0x01, 0x20, 0x44}, {0x00, 0x21, 0x21}}));
 }
 
-TEST_F(ErrorHooksTest, BlockingDialogSetsTheSharedStopPollingFlag)
+TEST_F(ErrorHooksTest, BlockingDialogSetsTheSharedErrorDialogBlocksFlag)
 {
     reporter->ShowErrorDialog("m", "", "E7-");
-    EXPECT_TRUE(state.stopPolling);
+    EXPECT_TRUE(state.errorDialogBlocks);
     reporter->CloseErrorDialogs();
-    EXPECT_FALSE(state.stopPolling);
+    EXPECT_FALSE(state.errorDialogBlocks);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ protected:
         h.isMrx = [] { return false; };
         h.abortHangingTransaction = [this] { ++aborts; };
         h.showClipChannel = [this](int u, int s, int c) { clip = {u, s, c}; };
-        h.setStopPolling = [this](bool on) { stopPollingCalls.append(on); };
+        h.setErrorDialogBlocks = [this](bool on) { errorDialogBlocksCalls.append(on); };
         reporter = std::make_unique<ErrorReporter>(ui, texts, h);
     }
 
@@ -67,7 +67,7 @@ protected:
     int fV = 1;
     int aborts = 0;
     std::array<int, 3> clip{-1, -1, -1};
-    QList<bool> stopPollingCalls;
+    QList<bool> errorDialogBlocksCalls;
 };
 
 TEST_F(ErrorReporterTest, EntryIsLoggedAndShown)
@@ -124,7 +124,7 @@ TEST_F(ErrorReporterTest, DialogPolicyByTag)
         EXPECT_EQ(d.optionText, c.option);
         reporter->dialogClosed(c.tag, ErrorDialogClose::Other);
     }
-    EXPECT_FALSE(reporter->stopPolling());
+    EXPECT_FALSE(reporter->errorDialogBlocks());
 }
 
 TEST_F(ErrorReporterTest, SameTagIsBroughtToFrontNotOpenedAgain)
@@ -143,29 +143,29 @@ TEST_F(ErrorReporterTest, BlockingDialogsHoldPollingUntilTheLastCloses)
     reporter->ShowErrorDialog("a", "", "E7-");
     reporter->ShowErrorDialog("b", "Unit 1 - Slot A", "E21-0-0-");
     reporter->ShowErrorDialog("c", "", "S22");
-    EXPECT_TRUE(reporter->stopPolling());
-    EXPECT_EQ(stopPollingCalls, QList<bool>{true});
+    EXPECT_TRUE(reporter->errorDialogBlocks());
+    EXPECT_EQ(errorDialogBlocksCalls, QList<bool>{true});
     reporter->dialogClosed("E7-", ErrorDialogClose::Ok);
     reporter->dialogClosed("S22", ErrorDialogClose::Ok);
-    EXPECT_TRUE(reporter->stopPolling());
+    EXPECT_TRUE(reporter->errorDialogBlocks());
     reporter->dialogClosed("E21-0-0-", ErrorDialogClose::Other);
-    EXPECT_FALSE(reporter->stopPolling());
-    EXPECT_EQ(stopPollingCalls, (QList<bool>{true, false}));
+    EXPECT_FALSE(reporter->errorDialogBlocks());
+    EXPECT_EQ(errorDialogBlocksCalls, (QList<bool>{true, false}));
     // A late report for a dialog that is gone changes nothing.
     reporter->dialogClosed("E7-", ErrorDialogClose::Ok);
-    EXPECT_EQ(stopPollingCalls.size(), 2);
+    EXPECT_EQ(errorDialogBlocksCalls.size(), 2);
 }
 
 TEST_F(ErrorReporterTest, ModalDialogClosedFromInsideTheOpenCall)
 {
     bool pollingStoppedWhileOpen = false;
     ui.onOpenErrorDialog = [&](const ErrorDialogSpec& spec) {
-        pollingStoppedWhileOpen = reporter->stopPolling();
+        pollingStoppedWhileOpen = reporter->errorDialogBlocks();
         reporter->dialogClosed(spec.tag, ErrorDialogClose::Ok);
     };
     reporter->MakeErrMsgAndShowDialog(bytes({7}));
     EXPECT_TRUE(pollingStoppedWhileOpen);
-    EXPECT_FALSE(reporter->stopPolling());
+    EXPECT_FALSE(reporter->errorDialogBlocks());
     EXPECT_TRUE(reporter->openTags().isEmpty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(ErrorReporterTest, CloseErrorDialogsClosesOnlyUnitErrors)
     reporter->CloseErrorDialogs();
     EXPECT_EQ(ui.closedDialogs, (QStringList{"E5-0-1-", "E7-"}));
     EXPECT_EQ(reporter->openTags(), (QStringList{"S22", "W00-0-1-"}));
-    EXPECT_FALSE(reporter->stopPolling());
+    EXPECT_FALSE(reporter->errorDialogBlocks());
 }
 
 TEST_F(ErrorReporterTest, TopMostSkipsTheE7Dialog)
@@ -194,7 +194,7 @@ TEST_F(ErrorReporterTest, TopMostSkipsTheE7Dialog)
 TEST_F(ErrorReporterTest, CascadeStaysOnScreenAndRestartsWhenAllClosed)
 {
     ui.screen = QSize(640, 330); // right limit 120, bottom limit 130
-    reporter->setFrm5Pt(QPoint(100, 100));
+    reporter->setErrorDialogPos(QPoint(100, 100));
     for (int i = 0; i < 5; ++i)
         reporter->ShowErrorDialog("t", "", QStringLiteral("S%1").arg(i));
     QList<QPoint> pos;
@@ -231,35 +231,35 @@ TEST_F(ErrorReporterTest, ReleaseModuleOption)
     reporter->ShowErrorDialog("m", "Unit 1 - Slot D", "E21-0-3-");
     EXPECT_EQ(reporter->dialogClosed("E21-0-3-", ErrorDialogClose::Option), 1);
     fV = 2;
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E21-0-3-"), 1);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-3-"), 1);
     EXPECT_EQ(sent, (QList<QByteArray>{QByteArray(), bytes({0, 3})}));
     ASSERT_EQ(ui.log.size(), 2);
     EXPECT_EQ(ui.log[0].text, "Module released: [ Unit Id: 1 ][ Slot: D ]");
     EXPECT_EQ(ui.log[0].colour, "Yellow");
     EXPECT_EQ(ui.log[0].mode, 0x11);
-    EXPECT_FALSE(reporter->stopPolling());
+    EXPECT_FALSE(reporter->errorDialogBlocks());
 
     controlResult = -20;
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E21-0-3-"), -20);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-3-"), -20);
     EXPECT_EQ(ui.log.size(), 2);
 }
 
 TEST_F(ErrorReporterTest, OptionsRefuseTagsOutsideTheSystem)
 {
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E21-16-0-"), 0);
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E21-0-11-"), 0);
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E21-0-"), 0);
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E32-1-3-16-"), 0);
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E32-1-3-"), 0);
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E5-0-1-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E21-16-0-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-11-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E32-1-3-16-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E32-1-3-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E5-0-1-"), 0);
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("W016-0-0-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("W016-0-0-"), 0);
     EXPECT_EQ(clip, (std::array<int, 3>{-1, -1, -1}));
 }
 
 TEST_F(ErrorReporterTest, ClipWarningOptionShowsTheChannel)
 {
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("W03-2-15-"), 0);
+    EXPECT_EQ(reporter->errorDialogOptionButton("W03-2-15-"), 0);
     EXPECT_EQ(clip, (std::array<int, 3>{3, 2, 15}));
 }
 
@@ -285,7 +285,7 @@ TEST_F(ErrorReporterTest, ReleasedBoxHidesItsNextAbsenceReportOnce)
 TEST_F(ErrorReporterTest, VariantZeroReleasesTheBoxWithoutData)
 {
     fV = 0;
-    EXPECT_EQ(reporter->frm5ErrDlgOptnButton("E32-1-3-12-"), 1);
+    EXPECT_EQ(reporter->errorDialogOptionButton("E32-1-3-12-"), 1);
     EXPECT_EQ(sent, QList<QByteArray>{QByteArray()});
     EXPECT_EQ(reporter->boxRemovedFlag(1), 0);
 }

@@ -21,8 +21,8 @@ inline MessageTables errorTestTexts()
     t.set(MsgTable::ErrMsgs2, 7, QStringLiteral("Check the VXB cables"));
     t.set(MsgTable::VxbStdText, 7, QStringLiteral("Action:"));
     t.set(MsgTable::portComErrMsgs, 4, QStringLiteral("Another transaction is running"));
-    t.set(MsgTable::TextForFrm5, 0, QStringLiteral("Release"));
-    t.set(MsgTable::TextForFrm5, 1, QStringLiteral("Meter"));
+    t.set(MsgTable::ErrorDialogTexts, 0, QStringLiteral("Release"));
+    t.set(MsgTable::ErrorDialogTexts, 1, QStringLiteral("Meter"));
     t.set(MsgTable::CurrStsStrs, 56, QStringLiteral("Module released"));
     t.set(MsgTable::CurrStsStrs, 57, QStringLiteral("Box released"));
     return t;

@@ -47,7 +47,7 @@ TEST_F(ModeTest, FirstTickEntersTheStoredModeAndPollsAtOnce)
     for (const LogLine& l : ui.log)
         logged |= l.text == QString("CS10 : NO_MODE \u2192 MONITOR") && l.colour == "Whitesmoke" && l.mode == 17;
     EXPECT_TRUE(logged);
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
 }
 
 TEST_F(ModeTest, StartFileStartsOffLineAndIsOpenedOnTheFirstTick)
@@ -202,7 +202,7 @@ TEST_F(ModeTest, ModeItemsFollowTheStateAndTheEditor)
         SCOPED_TRACE(testing::Message() << int(c.mode) << "/" << int(c.sysSts) << "/" << c.editing);
         state.mode = c.mode;
         state.sysSts = c.sysSts;
-        state.mainBusy2 = c.editing;
+        state.editToken = c.editing;
         EXPECT_EQ(ModeSwitch::modeItemEnabled(state, 0), c.offLine);
         EXPECT_EQ(ModeSwitch::modeItemEnabled(state, 1), c.monitor);
         EXPECT_EQ(ModeSwitch::modeItemEnabled(state, 2), c.control);
@@ -213,24 +213,24 @@ TEST_F(ModeTest, ModeRequestWhileAStepRunsIsDeferredNotSpun)
 {
     startIn(1);
     steady(5);
-    state.mainBusy = true; // a tick is suspended in a modal dialog
-    EXPECT_EQ(cycle->stsBarMdCt_Click(), PollingCycle::ModeRequest::Deferred);
+    state.stepRunning = true; // a tick is suspended in a modal dialog
+    EXPECT_EQ(cycle->requestControl(), PollingCycle::ModeRequest::Deferred);
     EXPECT_EQ(state.mode, 1);
     tick(); // still busy: the reduced step only
     EXPECT_EQ(state.mode, 1);
 
-    state.mainBusy = false;
+    state.stepRunning = false;
     tick();
     EXPECT_EQ(state.mode, 2);
     EXPECT_FALSE(cycle->pendingMode().has_value());
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
     EXPECT_TRUE(steps.calls.empty()) << "the tick that changes the mode polls nothing else";
 
     // Asked from inside a step (a dialog of that step): deferred as well.
     steady(70);
     state.mode = 2;
     steps.systemFlags = 0x20;
-    steps.onReadErrorDetails = [&] { EXPECT_EQ(cycle->stsBarMdMn_Click(), PollingCycle::ModeRequest::Deferred); };
+    steps.onReadErrorDetails = [&] { EXPECT_EQ(cycle->requestMonitor(), PollingCycle::ModeRequest::Deferred); };
     tick();
     EXPECT_EQ(state.mode, 2);
     steps.onReadErrorDetails = nullptr;
@@ -244,7 +244,7 @@ TEST_F(ModeTest, ModeRequestRefusedWhileEditing)
     state.sysSts = 3;
     BusyToken token(cycle->busyGate());
     ASSERT_TRUE(token.acquired());
-    EXPECT_EQ(cycle->stsBarMdOL_Click(), PollingCycle::ModeRequest::Refused);
+    EXPECT_EQ(cycle->requestOffLine(), PollingCycle::ModeRequest::Refused);
     EXPECT_EQ(state.mode, 1);
     EXPECT_FALSE(cycle->pendingMode().has_value());
 }
@@ -253,9 +253,9 @@ TEST_F(ModeTest, ModeRequestRunsAtOnceWhenFree)
 {
     startIn(1);
     state.sysSts = 3;
-    EXPECT_EQ(cycle->stsBarMdOL_Click(), PollingCycle::ModeRequest::Done);
+    EXPECT_EQ(cycle->requestOffLine(), PollingCycle::ModeRequest::Done);
     EXPECT_EQ(state.mode, 0);
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
 }
 
 } // namespace

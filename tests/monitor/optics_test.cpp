@@ -92,8 +92,8 @@ TEST_F(OpticsTest, InitialReadFillsTheNeighbourTableAndBuildsTheLine)
     EXPECT_EQ((std::vector<uint8_t>(hooks.shownMap.begin(), hooks.shownMap.begin() + 4)),
               (std::vector<uint8_t>{0, 1, 2, 255}));
     EXPECT_FALSE(model.sysParams.LoopConnection);
-    EXPECT_EQ(optics.frm3GetArrowDirection(0), LinkState::Next);
-    EXPECT_EQ(optics.frm3GetArrowDirection(2), 0);
+    EXPECT_EQ(optics.arrowDirection(0), LinkState::Next);
+    EXPECT_EQ(optics.arrowDirection(2), 0);
     EXPECT_TRUE(ui.errorDialogs.isEmpty());
 
     // Row 0: received up, received down, transmitted up, transmitted down, the pair, temperatures.
@@ -258,12 +258,12 @@ TEST_F(OpticsTest, CaptionsAndFacades)
     EXPECT_EQ(hooks.topologyNames[1], "Stage");
     EXPECT_EQ(hooks.topologyNames.size(), 3u);
 
-    optics.frm3ResetUnitPos();
+    optics.resetUnitPos();
     EXPECT_EQ(hooks.resets, 1);
-    EXPECT_TRUE(optics.frm3DoUpdateOpticLines());
-    state.stopPolling = true;
-    EXPECT_FALSE(optics.frm3DoUpdateOpticLines());
-    state.stopPolling = false;
+    EXPECT_TRUE(optics.opticLinesDue());
+    state.errorDialogBlocks = true;
+    EXPECT_FALSE(optics.opticLinesDue());
+    state.errorDialogBlocks = false;
     state.sysSts = 2;
-    EXPECT_FALSE(optics.frm3DoUpdateOpticLines());
+    EXPECT_FALSE(optics.opticLinesDue());
 }

@@ -30,7 +30,7 @@ TEST_F(PollingTest, SteadyRotationByTickCount)
         EXPECT_EQ(steps.calls, c.reads);
         EXPECT_EQ(state.tickCnt, c.next);
         EXPECT_EQ(state.sysSts, 3);
-        EXPECT_FALSE(state.mainBusy);
+        EXPECT_FALSE(state.stepRunning);
     }
 }
 
@@ -71,7 +71,7 @@ TEST_F(PollingTest, SteadyFailuresLeadBackByResult)
         tick();
         EXPECT_EQ(state.sysSts, c.state);
         EXPECT_EQ(steps.called("closeWindows"), c.windowsClosed);
-        EXPECT_FALSE(state.mainBusy);
+        EXPECT_FALSE(state.stepRunning);
         // A failed read ends the step: nothing after it runs, and the count moves on only when polling goes on.
         EXPECT_EQ(state.tickCnt, c.state == 3 ? 40 : 0);
         EXPECT_EQ(steps.calls.front(), "levelMeters");
@@ -103,7 +103,7 @@ TEST_F(PollingTest, FullReadResults)
         steps.open = c.portOpen;
         tick();
         EXPECT_EQ(state.sysSts, c.state);
-        EXPECT_EQ(state.mainBusy, c.busyAfter);
+        EXPECT_EQ(state.stepRunning, c.busyAfter);
         EXPECT_EQ(steps.called("fullReadSucceeded"), c.state == 3);
     }
     // Coming from OFF-LINE the editor's unit page is refreshed after the read.
@@ -172,7 +172,7 @@ TEST_F(PollingTest, PortSearchEveryThreeSeconds)
     steps.portResults = {-30, 0, 1};
     tick();
     EXPECT_EQ(cycle->interval(), 3000);
-    EXPECT_EQ(state.lastSts_ofMainPolling0, -30);
+    EXPECT_EQ(state.lastSearchResult, -30);
     EXPECT_EQ(state.sysSts, 0);
     tick();
     EXPECT_EQ(state.sysSts, 0);
@@ -180,8 +180,8 @@ TEST_F(PollingTest, PortSearchEveryThreeSeconds)
     tick();
     EXPECT_EQ(state.sysSts, 1);
     EXPECT_EQ(state.stabilityCnt, 0);
-    EXPECT_EQ(state.lastSts_ofMainPolling0, 1);
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_EQ(state.lastSearchResult, 1);
+    EXPECT_FALSE(state.stepRunning);
     tick(); // the stability check runs at 100 ms
     EXPECT_EQ(cycle->interval(), 100);
 }
@@ -209,7 +209,7 @@ TEST_F(PollingTest, RefusedLinkLeadsToTheRecoveryUpdate)
     EXPECT_FALSE(cycle->timerEnabled()) << "the update window drives the port now";
 
     // Cancelled in the recovery states: back to the port search.
-    cycle->Timer1_On();
+    cycle->restartTimer();
     state.firmUp = 3;
     tick();
     EXPECT_EQ(state.sysSts, 0);
@@ -231,7 +231,7 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
 
     // Cancelled before the transfer: steady polling again with the update entries enabled.
     state.firmUp = 0;
-    cycle->Timer1_On();
+    cycle->restartTimer();
     tick();
     EXPECT_EQ(state.sysSts, 3);
     EXPECT_TRUE(steps.updateMenus);
@@ -299,7 +299,7 @@ TEST_F(PollingTest, OffLineFileHandOver)
         EXPECT_EQ(ui.log[0].colour, "WhiteSmoke");
         EXPECT_EQ(ui.log[1].text, "CS59");
         EXPECT_EQ(ui.log[1].colour, "Lightgreen");
-        EXPECT_FALSE(state.mainBusy);
+        EXPECT_FALSE(state.stepRunning);
     }
     // OFF-LINE without a file to hand over: the link stays untouched.
     steps.clear();
@@ -322,7 +322,7 @@ TEST_F(PollingTest, UnknownStateIsHandledAsAFailure)
     state.sysSts = 7;
     tick();
     EXPECT_EQ(state.sysSts, 2);
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
 }
 
 } // namespace

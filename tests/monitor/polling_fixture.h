@@ -272,9 +272,9 @@ protected:
         state.sysSts = 3;
         state.tickCnt = tick;
         state.online4the1stTime = false;
-        state.mainBusy = false;
+        state.stepRunning = false;
     }
-    void tick() { cycle->timer1_Tick(); }
+    void tick() { cycle->tick(); }
 
     QStringList logTexts() const
     {

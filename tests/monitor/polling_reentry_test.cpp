@@ -23,12 +23,12 @@ TEST_F(PollingTest, BlockingErrorDialogLetsOnlyTheReducedStepRun)
     Calls nested;
     steps.onReadErrorDetails = [&] {
         // The E7 dialog is modal: its event loop delivers 40 ticks before the operator closes it.
-        state.stopPolling = true;
+        state.errorDialogBlocks = true;
         const size_t before = steps.calls.size();
         for (int i = 0; i < 40; ++i)
             tick();
         nested.assign(steps.calls.begin() + long(before), steps.calls.end());
-        state.stopPolling = false;
+        state.errorDialogBlocks = false;
     };
     tick();
 
@@ -36,7 +36,7 @@ TEST_F(PollingTest, BlockingErrorDialogLetsOnlyTheReducedStepRun)
     // and nothing rebuilds the unit list under the suspended reader.
     EXPECT_EQ(nested, (Calls{"readPresence", "showTopologyOnly:5", "readPresence", "showTopologyOnly:5"}));
     EXPECT_EQ(state.sysSts, 1) << "after the dialog the system is read again from the stability check";
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
 }
 
 TEST_F(PollingTest, ReducedStepIsIdleWithoutABlockingDialog)
@@ -58,14 +58,14 @@ TEST_F(PollingTest, ReducedStepGivesUpWhenTheLinkIsLost)
     steps.systemFlags = 0x20;
     steps.presenceResult = -12;
     steps.onReadErrorDetails = [&] {
-        state.stopPolling = true;
+        state.errorDialogBlocks = true;
         steps.open = false;
         state.tickCnt = 19;
         tick();
     };
     tick();
     EXPECT_TRUE(steps.called("closeErrorDialogs"));
-    EXPECT_FALSE(state.stopPolling);
+    EXPECT_FALSE(state.errorDialogBlocks);
     EXPECT_FALSE(steps.called("showTopologyOnly:0"));
 }
 
@@ -90,10 +90,10 @@ TEST_F(PollingTest, BusyTokenIsHeldUntilTheActionEnds)
     {
         BusyToken token(gate);
         ASSERT_TRUE(token.acquired());
-        EXPECT_TRUE(state.mainBusy2);
+        EXPECT_TRUE(state.editToken);
         // The action's own dialog: its event loop goes idle and delivers ticks.
         gate.Application_Idle();
-        EXPECT_TRUE(state.mainBusy2) << "an idle moment inside the action must not give the token away";
+        EXPECT_TRUE(state.editToken) << "an idle moment inside the action must not give the token away";
         tick();
         EXPECT_TRUE(steps.calls.empty()) << "polling stays out while an editing action runs";
         EXPECT_TRUE(cycle->CheckAndGetBusy(false));
@@ -101,14 +101,14 @@ TEST_F(PollingTest, BusyTokenIsHeldUntilTheActionEnds)
         BusyToken second(gate);
         EXPECT_FALSE(second.acquired());
     }
-    EXPECT_FALSE(state.mainBusy2) << "the refused second token gave nothing back; the first gave its own";
+    EXPECT_FALSE(state.editToken) << "the refused second token gave nothing back; the first gave its own";
     tick();
     EXPECT_EQ(steps.calls, Calls{"levelMeters"});
 
     // A flag set without the gate is still cleared when the interface becomes idle.
-    state.mainBusy2 = true;
+    state.editToken = true;
     gate.Application_Idle();
-    EXPECT_FALSE(state.mainBusy2);
+    EXPECT_FALSE(state.editToken);
 }
 
 TEST_F(PollingTest, BusyRules)
@@ -126,7 +126,7 @@ TEST_F(PollingTest, BusyRules)
         state.mode = c.mode;
         state.sysSts = c.sysSts;
         EXPECT_EQ(cycle->CheckAndGetBusy(false), c.busy);
-        EXPECT_FALSE(state.mainBusy2) << "a check without take takes nothing";
+        EXPECT_FALSE(state.editToken) << "a check without take takes nothing";
         BusyToken t(cycle->busyGate());
         EXPECT_EQ(t.acquired(), !c.busy);
     }

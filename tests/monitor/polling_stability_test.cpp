@@ -42,7 +42,7 @@ TEST_F(StabilityTest, FiveStableChecksOneSecondApartBeforeTheFullRead)
     EXPECT_EQ(state.tickCnt, 0);
     EXPECT_EQ(checks(), 5);
     EXPECT_EQ(cycle->interval(), 100);
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
 
     // One progress line: started, four dots appended, then ended.
     ASSERT_EQ(ui.log.size(), 6);
@@ -123,7 +123,7 @@ TEST_F(StabilityTest, CheckResults)
         EXPECT_EQ(state.sysSts, c.state);
         EXPECT_EQ(state.tickCnt, c.tickAfter);
         EXPECT_EQ(state.stabilityCnt, c.countAfter);
-        EXPECT_FALSE(state.mainBusy);
+        EXPECT_FALSE(state.stepRunning);
     }
 }
 

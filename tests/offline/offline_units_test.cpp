@@ -93,7 +93,7 @@ TEST_F(UnitEdits, RefusedAddsChangeNothing)
     EXPECT_EQ(ui.log.size(), logBefore + 1);
     // Removing with nothing selected does nothing.
     model.seldUnit = 255;
-    EXPECT_EQ(editor.frm2AddDelNode(4), OflResult::NoSelection);
+    EXPECT_EQ(editor.addOrDeleteNode(4), OflResult::NoSelection);
     EXPECT_EQ(model.vxbs.uNum(), 16);
 }
 
@@ -119,7 +119,7 @@ TEST_F(UnitEdits, AddDialogForTheFirstUnitAndForACopy)
 
     // The dialog's choice runs the copy; names need the parameters.
     hooks.choices.push_back({"1", "Copy", false, true, true, 4, false});
-    EXPECT_EQ(editor.frm2AddDelNode(3), OflResult::Ok);
+    EXPECT_EQ(editor.addOrDeleteNode(3), OflResult::Ok);
     EXPECT_EQ(logTexts().back(), "Unit copied ( +Boxes ) from: [ Unit Id: 3 ]");
     EXPECT_EQ(unit(0).bNum(), 1);
     EXPECT_EQ(state.boxTotal, 2);

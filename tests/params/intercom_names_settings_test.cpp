@@ -48,7 +48,7 @@ TEST_F(ParamsTest, IntercomGainsAboveTheirLimitsAreRefused)
     EXPECT_EQ(link.frames.size(), 2u);
     // Stepping stops at the limits.
     m.intcmGain[1] = m.intcmGainT[1] = 60;
-    EXPECT_EQ(intercom.frm3Chg1dBModCpGain(kUnit, kIntcm, 0), 1);
+    EXPECT_EQ(intercom.stepModCpGain1dB(kUnit, kIntcm, 0), 1);
     EXPECT_EQ(link.frames.size(), 2u);
 }
 
@@ -84,8 +84,8 @@ TEST_F(ParamsTest, ChannelNameChangesRenameTheInputsRoutingNumber)
 {
     mod(kMic).rtno[1] = 12;
     mod(kLineOut).rtno[0] = 13;
-    names.frm3ChangingModChName(kUnit, kMic, 1, QStringLiteral("Guest"));
-    names.frm3ChangingModChName(kUnit, kLineOut, 0, QStringLiteral("PGM"));
+    names.changeModChName(kUnit, kMic, 1, QStringLiteral("Guest"));
+    names.changeModChName(kUnit, kLineOut, 0, QStringLiteral("PGM"));
     EXPECT_TRUE(names.ApplyChNameChgMod(kUnit, kMic));
     EXPECT_TRUE(names.ApplyChNameChgMod(kUnit, kLineOut));
     EXPECT_EQ(model.rtlst.byNumber(12)->name, "Guest");
@@ -122,16 +122,16 @@ TEST_F(ParamsTest, ClockSettingsWithoutChangeAreConfirmedAndSentAgain)
 {
     model.sysParams.ClkMstrUnit = kUnit;
     ui.answers = {DialogResult::Ok};
-    ASSERT_EQ(settings.frm3ChangeClockSetting(1, 0, 0), 1);
+    ASSERT_EQ(settings.changeClockSetting(1, 0, 0), 1);
     ASSERT_EQ(ui.warnings.size(), 1);
     EXPECT_EQ(link.frames, std::vector<Bytes>{sealed({0x02, 0x08, 0x02, 0x00})});
     EXPECT_EQ(reader.otherReads, (QStringList{"extra", "clock"}));
-    EXPECT_FALSE(state.mainBusy);
+    EXPECT_FALSE(state.stepRunning);
 
     // A loop connection refuses any clock change on-line.
     link.frames.clear();
     model.sysParams.LoopConnection = true;
-    EXPECT_EQ(settings.frm3ChangeClockSetting(1, 1, 0), 0);
+    EXPECT_EQ(settings.changeClockSetting(1, 1, 0), 0);
     EXPECT_TRUE(link.frames.empty());
 }
 
@@ -145,7 +145,7 @@ TEST_F(ParamsTest, GoingTo96kHzOffLineClearsMadiChannels33To64)
     madi.rtno[70] = 43; // output 7: kept
     SystemModel::setNoUsed(model.AvailableLrn, 41);
     ui.answers = {DialogResult::Ok, DialogResult::Ok};
-    ASSERT_EQ(settings.frm3ChangeClockSetting(1, 0, 1), 1);
+    ASSERT_EQ(settings.changeClockSetting(1, 0, 1), 1);
     EXPECT_TRUE(link.frames.empty());
     EXPECT_EQ(model.sysParams.Fs, 1);
     EXPECT_EQ(madi.rtno[40], 0);
@@ -166,7 +166,7 @@ TEST_F(ParamsTest, UnitTabApplySendsHostFormatsMasksAndLocks)
     rows[1].lock = true;
     rows[1].e2Ticked = 0x01; // "PA"
     bool unChg = false;
-    ASSERT_EQ(settings.frm3ExecuteChangeUnitStatus(rows, unChg), 1);
+    ASSERT_EQ(settings.executeChangeUnitStatus(rows, unChg), 1);
     EXPECT_FALSE(unChg);
     const std::vector<Bytes> expected = {
         sealed({0x01, 0x1D, 0x0C}),             // unit 3 becomes host

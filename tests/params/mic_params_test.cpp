@@ -188,7 +188,7 @@ TEST_F(ParamsTest, BoxCountsAUnitReportsAreBounded)
     EXPECT_FALSE(mic.boxMicTarget(kUnit, 1, 8).has_value());
     EXPECT_EQ(IntercomParams::boxCpGainCount(box(0)), CcsBox::kIntercomGains);
     for (int i = 0; i < 80; ++i)
-        intercom.frm3ChangingBoxCpGain(kUnit, 0, i, 50);
+        intercom.changeBoxCpGain(kUnit, 0, i, 50);
     EXPECT_EQ(intercom.ApplyIntcmGainChgBox(kUnit, 0, true, {0, 0, 0, 0}), 1);
     EXPECT_EQ(link.frames.size(), size_t(CcsBox::kIntercomGains));
     box(1).chnum = 0x00; // no inputs at all: nothing to address, no division by zero

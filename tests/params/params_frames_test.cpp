@@ -36,7 +36,7 @@ TEST(ParamFrames, EveryParameterCommandEqualsItsLayout)
         {"cross-point control 9 one step up",
          [](ParamsRig& r) {
              r.mod(kIntcm).intcmGain[11] = r.mod(kIntcm).intcmGainT[11] = 48;
-             return r.intercom.frm3Chg1dBModCpGain(kUnit, kIntcm, 9 * 2);
+             return r.intercom.stepModCpGain1dB(kUnit, kIntcm, 9 * 2);
          },
          sealed({0x04, 0x27, 0x02, 0x02, 0x0B, 0x31})},
         {"intercom input gain ch 2 one step down",
@@ -92,12 +92,11 @@ TEST(ParamFrames, EveryParameterCommandEqualsItsLayout)
         {"serial protocol ARCNET (5.0M), connected unit 3.6.2",
          [](ParamsRig& r) {
              r.model.sysParams.PcConnectedUnit = kUnit;
-             return r.settings.frm3ChgSerialFormat(2, 0x0004);
+             return r.settings.changeSerialFormat(2, 0x0004);
          },
          sealed({0x01, 0x1D, 0x05})},
         {"serial protocol SBUS with unit mask, connected unit below 3.3.0",
-         [](ParamsRig& r) { return r.settings.frm3ChgSerialFormat(4, 0x0104); },
-         sealed({0x03, 0x1D, 0x07, 0x04, 0x01})},
+         [](ParamsRig& r) { return r.settings.changeSerialFormat(4, 0x0104); }, sealed({0x03, 0x1D, 0x07, 0x04, 0x01})},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -75,7 +75,7 @@ TEST_F(GpiRoutingTest, WholeSystemApplySendsChangedChannelsAndRereads)
     EXPECT_EQ(g().rtno[2], 3);
     EXPECT_EQ(model.gpilst.byNumber(3)->Dsns(), (std::vector<DsnCh>{{0, 4, 2, 255}}));
     QString head = texts.text(MsgTable::CurrStsStrs, 40);
-    head.replace(texts.text(MsgTable::TextForFrm7, 4), texts.text(MsgTable::TextForFrm8, 15));
+    head.replace(texts.text(MsgTable::RoutingListTexts, 4), texts.text(MsgTable::KeywordTexts, 15));
     EXPECT_TRUE(lines("WhiteSmoke").contains(head + ": [ Unit Id: 1 ][ Slot: E ][ Ch: 3 ][ No: 3 ]"));
     EXPECT_TRUE(lines().contains("GPI " + texts.text(MsgTable::CurrStsStrs, 41)));
 }

@@ -200,16 +200,16 @@ TEST_F(FileMenuTest, OpeningTakesABackupThatTheBackupMenuLoadsAgain)
     buildSystem();
     const QString first = path("first.csv");
     fileAnswers = {{first, 0}};
-    w->menuSaveAsFile_Click();
+    w->saveFileAs();
     EXPECT_TRUE(visibleBackupItems().isEmpty());
 
     // A smaller system in a second file, opened over the first: the state it replaces is backed up.
     ASSERT_EQ(w->offlineEditor().removeUnitAt(2), 1);
     const QString second = path("second.csv");
     fileAnswers = {{second, 0}};
-    w->menuSaveAsFile_Click();
+    w->saveFileAs();
     fileAnswers = {{first, 0}};
-    w->menuOpenFile_Click();
+    w->openFile();
     ASSERT_TRUE(takenOver());
     EXPECT_EQ(model().vxbs.uNum(), 2);
     const QStringList backups = visibleBackupItems();
@@ -231,7 +231,7 @@ TEST_F(FileMenuTest, CancelledOrRefusedOpensChangeNothing)
     buildSystem();
     const QString show = path("show.csv");
     fileAnswers = {{show, 0}};
-    w->menuSaveAsFile_Click();
+    w->saveFileAs();
     ASSERT_EQ(w->offlineEditor().removeUnitAt(2), 1);
     w->setConfigChanged(false);
     ASSERT_EQ(model().vxbs.uNum(), 1);
@@ -263,7 +263,7 @@ TEST_F(FileMenuTest, CancelledOrRefusedOpensChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.act();
-        w->menuOpenFile_Click();
+        w->openFile();
         tickUntil(
             *w, [] { return false; }, 300);
         EXPECT_EQ(model().vxbs.uNum(), 1);
@@ -276,8 +276,8 @@ TEST_F(FileMenuTest, ARecentFileThatWasDeletedIsRemovedOnYes)
     buildSystem();
     const QString a = path("a.csv"), b = path("b.csv");
     fileAnswers = {{a, 0}, {b, 0}};
-    w->menuSaveAsFile_Click();
-    w->menuSaveAsFile_Click();
+    w->saveFileAs();
+    w->saveFileAs();
     ASSERT_EQ(visibleRecentItems().size(), 2);
     ASSERT_TRUE(QFile::remove(a));
     answers.queue = {WarningResult::Yes};

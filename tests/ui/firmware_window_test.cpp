@@ -82,7 +82,7 @@ protected:
     // Opens the window from the Tools menu and waits until it offers Start.
     void openUntilStartOffered()
     {
-        QAction* entry = w->menuAction(QStringLiteral("menuToolfrmup"));
+        QAction* entry = w->menuAction(QStringLiteral("menuToolFirmUp"));
         ASSERT_TRUE(entry->isEnabled());
         entry->trigger();
         ASSERT_TRUE(window().isVisible());
@@ -123,7 +123,7 @@ TEST_F(FirmwareWindowTest, UpdatesTheSimulatedSystemThroughTheWindow)
     EXPECT_EQ(update().bytesSent(), QFileInfo(programFile).size());
     EXPECT_EQ(window().progressBar()->value(), 100);
     EXPECT_FALSE(window().logBox()->toPlainText().isEmpty());
-    EXPECT_EQ(window().startButton()->text(), w->console().texts().text(MsgTable::FrmUpMsg, 16));
+    EXPECT_EQ(window().startButton()->text(), w->console().texts().text(MsgTable::FirmwareUpdateTexts, 16));
 
     // Start now closes the window; the console logs the end and finds the system again.
     window().startButton()->click();
@@ -133,7 +133,7 @@ TEST_F(FirmwareWindowTest, UpdatesTheSimulatedSystemThroughTheWindow)
         *w, [&] { return w->console().steady(); }, 60000));
     EXPECT_TRUE(log().contains(cs(49)));
     EXPECT_TRUE(log().contains(cs(50)));
-    EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolfrmup"))->isEnabled());
+    EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isEnabled());
 }
 
 TEST_F(FirmwareWindowTest, CancelledUpdatesSendNothingAndPollingGoesOn)
@@ -158,7 +158,7 @@ TEST_F(FirmwareWindowTest, CancelledUpdatesSendNothingAndPollingGoesOn)
         EXPECT_EQ(update().bytesSent(), 0);
         EXPECT_EQ(w->console().state().firmUp, 0);
         EXPECT_EQ(log().count(cs(51)), cancelLines + 1);
-        EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolfrmup"))->isEnabled());
+        EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isEnabled());
     }
     EXPECT_EQ(filters.size(), 1) << "only the started update asked for a file";
 }

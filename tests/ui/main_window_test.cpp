@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, StartsInTheStoredModeWithTheMenusAndStatusBar)
         {"menuWindowStatus", QKeySequence(QStringLiteral("Ctrl+M")), true},
         {"menuWindowInit", QKeySequence(QStringLiteral("Ctrl+W")), false},
         {"menuToolConfig", QKeySequence(QStringLiteral("Ctrl+K")), true},
-        {"menuToolfrmup", QKeySequence(QStringLiteral("Ctrl+U")), false},
+        {"menuToolFirmUp", QKeySequence(QStringLiteral("Ctrl+U")), false},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, StartsInTheStoredModeWithTheMenusAndStatusBar)
     EXPECT_FALSE(w->menuAction(QStringLiteral("menuPrefE2m"))->isChecked());
     // OFF-LINE: the unit switches are disabled, and the firmware entries are hidden without the preference.
     EXPECT_FALSE(w->menuAction(QStringLiteral("menuPrefClip"))->isEnabled());
-    EXPECT_FALSE(w->menuAction(QStringLiteral("menuToolfrmup"))->isVisible());
+    EXPECT_FALSE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isVisible());
     EXPECT_TRUE(answers.shown.empty());
 }
 
@@ -306,13 +306,13 @@ TEST_F(MainWindowTest, ABlockingErrorDialogStopsPollingUntilItIsClosed)
     ErrorReporter& r = w->console().errors();
     bool stoppedWhileOpen = false;
     w->uiPort().setDialogShownHook([&](ErrorDialog& d) {
-        stoppedWhileOpen = w->console().state().stopPolling || r.stopPolling();
+        stoppedWhileOpen = w->console().state().errorDialogBlocks || r.errorDialogBlocks();
         EXPECT_TRUE(d.isModal());
         d.okButton()->click();
     });
     r.ShowErrorDialog(QStringLiteral("Unit lost"), QStringLiteral("Unit 1"), QStringLiteral("E7-"));
     EXPECT_TRUE(stoppedWhileOpen);
-    EXPECT_FALSE(r.stopPolling());
+    EXPECT_FALSE(r.errorDialogBlocks());
     EXPECT_FALSE(r.isDialogOpen(QStringLiteral("E7-")));
 }
 

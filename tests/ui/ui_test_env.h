@@ -88,7 +88,7 @@ public:
         return w;
     }
 
-    // Ticks like timer1 until `done` holds, pausing as the polling state asks (bounded by `ms`).
+    // Ticks like the polling timer until `done` holds, pausing as the polling state asks (bounded by `ms`).
     static bool tickUntil(ui::MainWindow& w, const std::function<bool()>& done, int ms);
 
     QTemporaryDir dir;

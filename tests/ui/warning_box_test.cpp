@@ -1,4 +1,4 @@
-// The message box: button sets, default buttons, icons and titles by code, and how it holds mainBusy.
+// The message box: button sets, default buttons, icons and titles by code, and how it holds stepRunning.
 
 #include "monitor/console_state.h"
 #include "ui/ui_texts.h"
@@ -50,7 +50,7 @@ TEST(WarningBox, ButtonsDefaultsIconsAndTitlesByCode)
     EXPECT_EQ(warningBoxSpec(buttonsCode(DialogButtons::YesNo), 1).defaultButton, QMessageBox::No);
 }
 
-TEST(WarningBox, WaitHoldsMainBusyOnlyWhenItIsFree)
+TEST(WarningBox, WaitHoldsStepRunningOnlyWhenItIsFree)
 {
     test::uiApp();
     ConsoleState st;
@@ -60,19 +60,19 @@ TEST(WarningBox, WaitHoldsMainBusyOnlyWhenItIsFree)
     port.setMessageBoxRunner([&](QMessageBox& box) {
         if (box.text() != QStringLiteral("line 1\nline 2"))
             return WarningResult::Yes;
-        busyWhileShown = st.mainBusy;
+        busyWhileShown = st.stepRunning;
         return WarningResult::Yes;
     });
     EXPECT_EQ(
         port.ShowWarningDialog(QStringLiteral("line 1\r\nline 2"), DialogButtons::YesNo, DialogIcon::Warning, true),
         DialogResult::Yes);
     EXPECT_TRUE(busyWhileShown);
-    EXPECT_FALSE(st.mainBusy);
+    EXPECT_FALSE(st.stepRunning);
 
     // Held by an operation below on this thread: the box shows at once and leaves the flag to its holder.
-    st.mainBusy = true;
+    st.stepRunning = true;
     EXPECT_EQ(port.showWarning(QStringLiteral("x"), WarningButtons::Ok, 1, true), WarningResult::Yes);
-    EXPECT_TRUE(st.mainBusy);
+    EXPECT_TRUE(st.stepRunning);
 }
 
 TEST(WarningBox, NestedWaitCursorsRestoreOnlyAtTheOutermost)
