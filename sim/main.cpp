@@ -1,4 +1,4 @@
-// cvm-sim: a simulated Corvane system served on a pseudo-terminal.
+// cvm-sim: a simulated Corvane system served on a pseudo-terminal (or over TCP).
 
 #include "sim/pty_server.h"
 #include "sim/sim_options.h"
@@ -15,11 +15,23 @@
 namespace {
 
 std::atomic<sim::PtyServer*> g_server{nullptr};
+std::atomic<sim::TcpServer*> g_tcpServer{nullptr};
 
 extern "C" void onStopSignal(int)
 {
     if (sim::PtyServer* s = g_server.load())
         s->requestStop();
+    if (sim::TcpServer* s = g_tcpServer.load())
+        s->requestStop();
+}
+
+void catchStopSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
 }
 
 void printLine(std::FILE* f, const QString& line)
@@ -68,6 +80,24 @@ int main(int argc, char** argv)
     sim::SimSystem system(std::move(topology), uint32_t(o.pty.link.faults.seed));
     if (o.bootloader)
         system.enterBootLoader();
+    if (o.listen) {
+        sim::TcpServer server(system, o.tcp);
+        server.setEventSink([](const QString& line) { printLine(stdout, line); });
+        QString error;
+        if (!server.open(&error)) {
+            printLine(stderr, QStringLiteral("cvm-sim: ") + error);
+            return 1;
+        }
+        if (o.tcp.link.faults.any())
+            printLine(stderr, QStringLiteral("cvm-sim: faults ") + o.tcp.link.faults.toString());
+        g_tcpServer.store(&server);
+        catchStopSignals();
+        const int rc = server.serve(&error);
+        g_tcpServer.store(nullptr);
+        if (rc != 0)
+            printLine(stderr, QStringLiteral("cvm-sim: ") + error);
+        return rc;
+    }
     sim::PtyServer server(system, o.pty);
     server.setEventSink([](const QString& line) { printLine(stdout, line); });
     QString error;
@@ -79,11 +109,7 @@ int main(int argc, char** argv)
         printLine(stderr, QStringLiteral("cvm-sim: faults ") + o.pty.link.faults.toString());
 
     g_server.store(&server);
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    catchStopSignals();
     const int rc = server.serve(&error);
     g_server.store(nullptr);
     if (rc != 0)

@@ -72,7 +72,12 @@ SimCommandLine parseSimCommandLine(const QStringList& args)
                                        QStringLiteral("S"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Writes one JSON line per exchange to FILE."),
                                  QStringLiteral("FILE"));
-    p.addOptions({help, version, topology, demo, link, faults, pace, delay, bootloader, pull, reconnect, log});
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Serves the system over TCP as a serial device server in raw mode "
+                                                   "does, instead of a pseudo-terminal (HOST defaults to "
+                                                   "127.0.0.1; PORT 0 picks a free port)."),
+                                    QStringLiteral("HOST:PORT"));
+    p.addOptions({help, version, topology, demo, link, faults, pace, delay, bootloader, pull, reconnect, log, listen});
 
     if (!p.parse(args))
         return fail(p.errorText());
@@ -135,6 +140,17 @@ SimCommandLine parseSimCommandLine(const QStringList& args)
         o.pty.link.logPath = p.value(log);
         if (o.pty.link.logPath.isEmpty())
             return fail(QStringLiteral("--log needs a file name"));
+    }
+    if (p.isSet(listen)) {
+        if (p.isSet(link))
+            return fail(QStringLiteral("--listen and --link exclude each other"));
+        QString error;
+        if (!parseListenAddress(p.value(listen), &o.tcp, &error))
+            return fail(QStringLiteral("--listen: ") + error);
+        o.listen = true;
+        o.tcp.link = o.pty.link;
+        o.tcp.pullCableAfterMs = o.pty.pullCableAfterMs;
+        o.tcp.reconnectAfterMs = o.pty.reconnectAfterMs;
     }
     return r;
 }

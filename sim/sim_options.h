@@ -2,6 +2,7 @@
 // The command line of cvm-sim, parsed apart from main() so that it can be checked without a process.
 
 #include "sim/pty_server.h"
+#include "sim/tcp_server.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,9 @@ struct SimOptions {
     QString topologyPath; // empty: the built-in demo system
     bool bootloader = false;
     PtyOptions pty;
+    // --listen: served over TCP instead of a pseudo-terminal (the line options of `pty` apply).
+    bool listen = false;
+    TcpOptions tcp;
 };
 
 struct SimCommandLine {

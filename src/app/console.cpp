@@ -10,9 +10,9 @@
 #include "config_file/recent_files.h"
 #include "link/commands.h"
 #include "link/link_engine.h"
+#include "link/port_by_name.h"
 #include "link/port_list.h"
 #include "link/port_manager.h"
-#include "link/posix_serial_port.h"
 #include "model/const_data.h"
 #include "monitor/box_switches.h"
 #include "monitor/error_hooks.h"
@@ -245,7 +245,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     if (config_.port) {
         port_ = config_.port;
     } else {
-        ownPort_ = std::make_unique<PosixSerialPort>();
+        ownPort_ = std::make_unique<PortByName>();
         port_ = ownPort_.get();
     }
     if (!config_.statusHooks) {

@@ -1,5 +1,7 @@
 #include "link/port_list.h"
 
+#include "link/tcp_address.h"
+
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
@@ -24,6 +26,9 @@ const QCollator& portCollator()
 
 bool extraPortPresent(const QString& name)
 {
+    // A serial device server's address is no path; connecting to it is the only test.
+    if (isTcpPortName(name))
+        return true;
 #ifdef Q_OS_WIN
     Q_UNUSED(name);
     return true; // COM names are not paths; opening them is the only test
