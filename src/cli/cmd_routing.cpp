@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace cvm::cli {
 
@@ -167,8 +168,9 @@ bool takeEnds(CliContext& ctx, const QString& name, QStringList& args, const Sys
     return true;
 }
 
-// The pending number of an address in its role (an input's own number, an output, a listen input).
-int32_t* pendingOf(SystemModel& model, const ChannelAddress& a, bool asSource, QString& why)
+// The number field of an address in its role (an input's own number, an output, a listen input):
+// the pending one, or with `pending` false the current one.
+int32_t* numberOf(SystemModel& model, const ChannelAddress& a, bool asSource, bool pending, QString& why)
 {
     const RtChannel rc = findRtChannel(model, a.unitId, a.slotOrBox, a.ch);
     if (rc.isIntercom()) {
@@ -176,7 +178,7 @@ int32_t* pendingOf(SystemModel& model, const ChannelAddress& a, bool asSource, Q
             why = asSource ? "a listen input cannot be a source" : "give the listen input of an intercom channel (/k)";
             return nullptr;
         }
-        return asSource ? rc.own(true) : rc.listen(a.listen, true);
+        return asSource ? rc.own(pending) : rc.listen(a.listen, pending);
     }
     bool input = false;
     if (rc.mod) {
@@ -193,7 +195,52 @@ int32_t* pendingOf(SystemModel& model, const ChannelAddress& a, bool asSource, Q
         why = asSource ? "this channel is an output" : "this channel is an input";
         return nullptr;
     }
-    return asSource ? rc.own(true) : (rc.mod ? &rc.mod->rtnoT[size_t(a.ch)] : &rc.box->rtnoT[size_t(a.ch)]);
+    if (asSource)
+        return rc.own(pending);
+    auto at = [&](auto& v) { return a.ch >= 0 && size_t(a.ch) < v.size() ? &v[size_t(a.ch)] : nullptr; };
+    if (rc.mod)
+        return at(pending ? rc.mod->rtnoT : rc.mod->rtno);
+    return at(pending ? rc.box->rtnoT : rc.box->rtno);
+}
+
+// One number field a command changes: where it is, and how to find its pending and current values again
+// (a re-read after the apply changes the values, not the fields).
+struct NumberChange {
+    ChannelAddress at;
+    QString role; // "source", "output", "listen"
+    int32_t before = 0;
+    int32_t after = 0;
+};
+
+QString numberText(int32_t n)
+{
+    return n == 0 ? QStringLiteral("none") : QString::number(n);
+}
+
+// "  1.A.1 (source): 5 -> 7", one line per field.
+void printChanges(CliContext& ctx, const QString& title, const QList<NumberChange>& changes)
+{
+    ctx.out << title << "\n";
+    for (const NumberChange& c : changes)
+        ctx.out << "  " << channelAddressText(c.at.unitId, c.at.slotOrBox, c.at.ch, c.at.listen) << " (" << c.role
+                << "): " << numberText(c.before) << " -> " << numberText(c.after) << "\n";
+    if (changes.isEmpty())
+        ctx.out << "  nothing\n";
+}
+
+ChannelAddress addressOf(const ChAddr& a)
+{
+    ChannelAddress r;
+    r.unitId = a.unit >= 100 && a.unit != 255 ? a.unit - 100 : a.unit;
+    r.slotOrBox = a.slot;
+    r.ch = a.ch;
+    return r;
+}
+
+bool sameChannel(const ChAddr& a, const ChannelAddress& b)
+{
+    const ChannelAddress x = addressOf(a);
+    return x.unitId == b.unitId && x.slotOrBox == b.slotOrBox && x.ch == b.ch;
 }
 
 int finish(CliContext& ctx, const QString& name, int32_t r)
@@ -204,9 +251,47 @@ int finish(CliContext& ctx, const QString& name, int32_t r)
     return kExitFailure;
 }
 
+// Sets the pending values, or with `dryRun` only prints what would change; after a successful apply
+// prints the current values read back.
+template <class Field, class Apply>
+int applyChanges(CliContext& ctx, const QString& name, QList<NumberChange>& changes, bool dryRun, Field field,
+                 Apply apply)
+{
+    for (NumberChange& c : changes)
+        c.before = *field(c, false);
+    changes.erase(
+        std::remove_if(changes.begin(), changes.end(), [](const NumberChange& c) { return c.before == c.after; }),
+        changes.end());
+    if (dryRun) {
+        printChanges(ctx, QStringLiteral("Would change (nothing sent):"), changes);
+        return kExitOk;
+    }
+    for (NumberChange& c : changes)
+        *field(c, true) = c.after;
+    const int32_t r = apply();
+    if (r != 1)
+        return finish(ctx, name, r);
+    for (NumberChange& c : changes) {
+        const int32_t* now = field(c, false);
+        c.after = now ? *now : 0;
+    }
+    printChanges(ctx, QStringLiteral("Changed:"), changes);
+    return kExitOk;
+}
+
+QString refusedSourceText(const QString& kind, int n, const ChAddr& src)
+{
+    return QStringLiteral("%1 number %2 already has the source %3; --force takes it over (the other input loses it)")
+        .arg(kind)
+        .arg(n)
+        .arg(addr(src));
+}
+
 int runRoute(CliContext& ctx, const QStringList& argsIn)
 {
     QStringList args = argsIn;
+    const bool force = takeFlag(args, QStringLiteral("--force"));
+    const bool dryRun = takeFlag(args, QStringLiteral("--dry-run"));
     int n = 0;
     if (args.isEmpty() || !parseNumber(args.takeFirst(), kMaxRtNo, n)) {
         ctx.err << "cvmctl route: a routing number 1..256 is needed\n";
@@ -216,32 +301,44 @@ int runRoute(CliContext& ctx, const QStringList& argsIn)
     Console* c = connectAndRead(ctx, e, QStringLiteral("route"));
     if (!c)
         return kExitFailure;
+    SystemModel& model = c->model();
     ChannelAddress from;
     QList<ChannelAddress> to;
-    if (!takeEnds(ctx, QStringLiteral("route"), args, c->model(), from, to))
+    if (!takeEnds(ctx, QStringLiteral("route"), args, model, from, to))
         return kExitUsage;
-    QList<int32_t*> fields;
+    QList<NumberChange> changes;
     QString why;
     if (from.unitId >= 0) {
-        int32_t* p = pendingOf(c->model(), from, true, why);
-        if (!p) {
+        if (!numberOf(model, from, true, true, why)) {
             ctx.err << "cvmctl route: --from: " << why << "\n";
             return kExitUsage;
         }
-        fields << p;
+        const Routing& entry = *model.rtlst.byNumber(n);
+        if (entry.hasSrc() && !sameChannel(entry.src, from)) {
+            if (!force) {
+                ctx.err << "cvmctl route: " << refusedSourceText(QStringLiteral("routing"), n, entry.src) << "\n";
+                return kExitFailure;
+            }
+            const ChannelAddress old = addressOf(entry.src);
+            if (numberOf(model, old, true, true, why))
+                changes << NumberChange{old, QStringLiteral("source"), 0, 0};
+        }
+        changes << NumberChange{from, QStringLiteral("source"), 0, n};
     }
     for (const ChannelAddress& a : to) {
-        int32_t* p = pendingOf(c->model(), a, false, why);
-        if (!p) {
+        if (!numberOf(model, a, false, true, why)) {
             ctx.err << "cvmctl route: --to " << channelAddressText(a.unitId, a.slotOrBox, a.ch, a.listen) << ": " << why
                     << "\n";
             return kExitUsage;
         }
-        fields << p;
+        changes << NumberChange{a, a.listen ? QStringLiteral("listen") : QStringLiteral("output"), 0, n};
     }
-    for (int32_t* p : fields)
-        *p = n;
-    return finish(ctx, QStringLiteral("route"), e->edits.ExecuteWholeRoutings(false));
+    auto field = [&](const NumberChange& ch, bool pending) {
+        QString ignored;
+        return numberOf(model, ch.at, ch.role == QLatin1String("source"), pending, ignored);
+    };
+    return applyChanges(ctx, QStringLiteral("route"), changes, dryRun, field,
+                        [&] { return e->edits.ExecuteWholeRoutings(false); });
 }
 
 int runUnroute(CliContext& ctx, const QStringList& argsIn)
@@ -307,9 +404,31 @@ int runGroup(CliContext& ctx, const QStringList& args)
     return finish(ctx, QStringLiteral("group"), e->edits.ExecuteWholeRoutings(false));
 }
 
+// A GPI contact: a GPI module channel (by its direction), or contact 1 (output) and 2..4 (inputs 1..3)
+// of a commentary box with GPI. Null when the address is no GPI contact of that direction.
+int32_t* gpiField(SystemModel& model, const ChannelAddress& a, bool input, bool pending)
+{
+    VxbUnit* u = model.unitById(a.unitId);
+    if (!u || a.ch < 0)
+        return nullptr;
+    if (!a.isBox()) {
+        Module* m = u->VxbMod(a.slotOrBox);
+        if (!m || m->type != ModType::Gpi || size_t(a.ch) >= m->rtnoT.size() || size_t(a.ch) >= m->rtno.size())
+            return nullptr;
+        const bool out = size_t(a.ch) < m->grp_exslt_dir.size() && m->grp_exslt_dir[size_t(a.ch)] != 0;
+        return out == !input ? &(pending ? m->rtnoT : m->rtno)[size_t(a.ch)] : nullptr;
+    }
+    CcsBox* b = u->box(u->idxOfBox(uint8_t(a.slotOrBox - kBoxSlotBase)));
+    if (!b || !b->hasSecondMic() || a.ch > 3 || (a.ch != 0) != input)
+        return nullptr;
+    return &(pending ? b->rtnoT : b->rtno)[size_t(a.ch + 2)];
+}
+
 int runGpi(CliContext& ctx, const QStringList& argsIn)
 {
     QStringList args = argsIn;
+    const bool force = takeFlag(args, QStringLiteral("--force"));
+    const bool dryRun = takeFlag(args, QStringLiteral("--dry-run"));
     int n = 0;
     if (args.isEmpty() || !parseNumber(args.takeFirst(), kMaxGpiNo, n)) {
         ctx.err << "cvmctl gpi: a GPI number 1..128 is needed\n";
@@ -319,47 +438,42 @@ int runGpi(CliContext& ctx, const QStringList& argsIn)
     Console* c = connectAndRead(ctx, e, QStringLiteral("gpi"));
     if (!c)
         return kExitFailure;
+    SystemModel& model = c->model();
     ChannelAddress from;
     QList<ChannelAddress> to;
-    if (!takeEnds(ctx, QStringLiteral("gpi"), args, c->model(), from, to))
+    if (!takeEnds(ctx, QStringLiteral("gpi"), args, model, from, to))
         return kExitUsage;
-    // A GPI contact: a GPI module channel (by its direction), or contact 1 (output) and 2..4 (inputs 1..3)
-    // of a commentary box with GPI.
-    auto field = [&](const ChannelAddress& a, bool input) -> int32_t* {
-        VxbUnit* u = c->model().unitById(a.unitId);
-        if (!a.isBox()) {
-            Module* m = u->VxbMod(a.slotOrBox);
-            if (!m || m->type != ModType::Gpi || size_t(a.ch) >= m->rtnoT.size())
-                return nullptr;
-            const bool out = size_t(a.ch) < m->grp_exslt_dir.size() && m->grp_exslt_dir[size_t(a.ch)] != 0;
-            return out == !input ? &m->rtnoT[size_t(a.ch)] : nullptr;
-        }
-        CcsBox* b = u->box(u->idxOfBox(uint8_t(a.slotOrBox - kBoxSlotBase)));
-        if (!b || !b->hasSecondMic() || a.ch > 3 || (a.ch != 0) != input)
-            return nullptr;
-        return &b->rtnoT[size_t(a.ch + 2)];
-    };
-    QList<int32_t*> fields;
+    QList<NumberChange> changes;
     if (from.unitId >= 0) {
-        if (int32_t* p = field(from, true))
-            fields << p;
-        else {
+        if (!gpiField(model, from, true, true)) {
             ctx.err << "cvmctl gpi: --from must be a GPI input\n";
             return kExitUsage;
         }
+        const Routing& entry = *model.gpilst.at(n - 1);
+        if (entry.hasSrc() && !sameChannel(entry.src, from)) {
+            if (!force) {
+                ctx.err << "cvmctl gpi: " << refusedSourceText(QStringLiteral("GPI"), n, entry.src) << "\n";
+                return kExitFailure;
+            }
+            const ChannelAddress old = addressOf(entry.src);
+            if (gpiField(model, old, true, true))
+                changes << NumberChange{old, QStringLiteral("source"), 0, 0};
+        }
+        changes << NumberChange{from, QStringLiteral("source"), 0, n};
     }
     for (const ChannelAddress& a : to) {
-        if (int32_t* p = field(a, false))
-            fields << p;
-        else {
+        if (!gpiField(model, a, false, true)) {
             ctx.err << "cvmctl gpi: --to " << channelAddressText(a.unitId, a.slotOrBox, a.ch, 0)
                     << " is not a GPI output\n";
             return kExitUsage;
         }
+        changes << NumberChange{a, QStringLiteral("output"), 0, n};
     }
-    for (int32_t* p : fields)
-        *p = n;
-    return finish(ctx, QStringLiteral("gpi"), e->gpi.ExecuteGpiRoutings(false, false));
+    auto field = [&](const NumberChange& ch, bool pending) {
+        return gpiField(model, ch.at, ch.role == QLatin1String("source"), pending);
+    };
+    return applyChanges(ctx, QStringLiteral("gpi"), changes, dryRun, field,
+                        [&] { return e->gpi.ExecuteGpiRoutings(false, false); });
 }
 
 int runClear(CliContext& ctx, const QStringList& argsIn)
@@ -384,15 +498,20 @@ const QString kAddrHelp = QStringLiteral(
     "of an intercom channel (2.C.1, 1.BX3.2, 1.E.2/4). Box channels: commentary/remote microphones 1 and\n"
     "2, intercom channels from 3; audio boxes inputs first.");
 
+const QString kChangeHelp =
+    QStringLiteral("  --force     take the number over when another input is its source (refused otherwise)\n"
+                   "  --dry-run   print what would change (old -> new per channel) and send nothing\n");
+
 const CommandRegistration regRouting({QStringLiteral("routing"), QStringLiteral("routing [--json]"),
                                       QStringLiteral("Reads every routing, group and GPI number and prints the "
                                                      "routing list (number, name, source,\ndestinations, group) and "
                                                      "the GPI list.\n  --json   the JSON form (docs/cvmctl.md)"),
                                       false, runRouting});
-const CommandRegistration regRoute({QStringLiteral("route"), QStringLiteral("route N --from ADDR --to ADDR[,ADDR...]"),
+const CommandRegistration regRoute({QStringLiteral("route"),
+                                    QStringLiteral("route N --from ADDR --to ADDR[,ADDR...] [--force] [--dry-run]"),
                                     QStringLiteral("Gives routing number N (1..256) to a source and/or outputs and "
                                                    "executes the routing.\n") +
-                                        kAddrHelp,
+                                        kChangeHelp + kAddrHelp,
                                     true, runRoute});
 const CommandRegistration regUnroute({QStringLiteral("unroute"), QStringLiteral("unroute N"),
                                       QStringLiteral("Removes routing number N from its source and every output."),
@@ -401,10 +520,10 @@ const CommandRegistration
     regGroup({QStringLiteral("group"), QStringLiteral("group ADDR G"),
               QStringLiteral("Puts an input into group G (1..12); 0 leaves its group.\n") + kAddrHelp, true, runGroup});
 const CommandRegistration
-    regGpi({QStringLiteral("gpi"), QStringLiteral("gpi N --from ADDR --to ADDR[,ADDR...]"),
+    regGpi({QStringLiteral("gpi"), QStringLiteral("gpi N --from ADDR --to ADDR[,ADDR...] [--force] [--dry-run]"),
             QStringLiteral("Gives GPI number N (1..128) to a GPI input and/or outputs. Commentary "
                            "box contacts: 1 the output,\n2..4 the inputs.\n") +
-                kAddrHelp,
+                kChangeHelp + kAddrHelp,
             true, runGpi});
 const CommandRegistration regClear({QStringLiteral("clear-routing"),
                                     QStringLiteral("clear-routing [--intercom] [--gpi]"),

@@ -452,3 +452,56 @@ QString GroupRouting::strGrpLst4Tip(int grp) const
 }
 
 } // namespace cvm
+
+namespace cvm {
+
+uint8_t GroupRouting::listenInputsOfGroup(const RtChannel& rc) const
+{
+    if (!rc.valid() || !rc.isIntercom())
+        return 0;
+    const uint8_t* g = rc.group(false);
+    const RtGroup* grp = g ? rn_.model().grplst.group(*g) : nullptr;
+    if (!grp)
+        return 0;
+    uint8_t bits = 0;
+    for (int i = 0; i < grp->numOfmem; ++i) {
+        const RtChannel other = memberChannel(rn_.model(), grp->grpmem[size_t(i)]);
+        const int32_t* own = other.valid() ? other.own(false) : nullptr;
+        if (!own || *own == 0 || (other.unit == rc.unit && other.slotOrBox == rc.slotOrBox && other.ch == rc.ch))
+            continue;
+        for (int k = 1; k <= 8; ++k) {
+            const int32_t* l = rc.listen(k, false);
+            if (l && *l == *own)
+                bits = static_cast<uint8_t>(bits | (1u << (k - 1)));
+        }
+    }
+    return bits;
+}
+
+uint8_t GroupRouting::GetSeldModGrpMemList(int unitId, int slot, int port) const
+{
+    return listenInputsOfGroup(findRtChannel(rn_.model(), unitId, slot, port));
+}
+
+uint8_t GroupRouting::GetSeldBoxGrpMemList(int unitId, int boxIdx, int j) const
+{
+    VxbUnit* u = rn_.model().unitById(unitId);
+    const CcsBox* b = u ? u->box(boxIdx) : nullptr;
+    if (!b)
+        return 0;
+    return listenInputsOfGroup(findRtChannel(rn_.model(), unitId, kBoxSlotBase + b->id, j + 2));
+}
+
+uint8_t GroupRouting::GetSeldModGrpMemList(int port) const
+{
+    const SystemModel& m = rn_.model();
+    return m.seldSlot < kBoxSlotBase ? GetSeldModGrpMemList(m.seldUnit, m.seldSlot, port) : 0;
+}
+
+uint8_t GroupRouting::GetSeldBoxGrpMemList(int j) const
+{
+    const SystemModel& m = rn_.model();
+    return GetSeldBoxGrpMemList(m.seldUnit, m.seldBoxIdx, j);
+}
+
+} // namespace cvm

@@ -72,6 +72,13 @@ public:
     int32_t CmdDelOnlyAllGrpNos();
 
     QString strGrpLst4Tip(int grp) const;
+    // Bits k - 1 for the listen inputs k of an intercom port (module) or intercom channel j + 2 (box)
+    // that carry the own number of another member of the port's group; 0 when it is in no group.
+    uint8_t GetSeldModGrpMemList(int unitId, int slot, int port) const;
+    uint8_t GetSeldBoxGrpMemList(int unitId, int boxIdx, int j) const;
+    // The same for the module or box selected in the model.
+    uint8_t GetSeldModGrpMemList(int port) const;
+    uint8_t GetSeldBoxGrpMemList(int j) const;
     bool GetGrpChStrings(int grp, int member, QString& unit, QString& slot, QString& ch, QString& name) const;
 
     bool UpdtRtNoImmed = false;
@@ -83,6 +90,7 @@ private:
     bool consoleDrivesGroups(int unitId) const;
     int32_t sendOwnNumber(const RtChannel& rc, int k, int32_t number, int32_t oldNumber, uint8_t option);
     QString memberChText(const RtChannel& rc) const;
+    uint8_t listenInputsOfGroup(const RtChannel& rc) const;
 
     RoutingNumbers& rn_;
 };

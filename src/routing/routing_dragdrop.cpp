@@ -154,3 +154,49 @@ int32_t RoutingEdits::CurrRtNoBox(int unitId, int boxId, int row) const
 }
 
 } // namespace cvm
+
+namespace cvm {
+
+namespace {
+
+uint8_t* inputGroup(SystemModel& model, int unitId, int slotOrBox, int ch, bool pending)
+{
+    const RtChannel rc = findRtChannel(model, unitId, slotOrBox, ch);
+    if (!rc.valid())
+        return nullptr;
+    // Only inputs carry a group; the group byte of an output module holds something else.
+    const bool input = rc.mod ? ch < moduleInputCount(*rc.mod, model.isFs96()) : isBoxInputCh(*rc.box, ch);
+    return input ? rc.group(pending) : nullptr;
+}
+
+} // namespace
+
+uint8_t RoutingEdits::CurrGrpMod(int unitId, int slot, int ch, uint8_t& pending) const
+{
+    SystemModel& model = rn_.model();
+    const uint8_t* cur = inputGroup(model, unitId, slot, ch, false);
+    const uint8_t* pend = inputGroup(model, unitId, slot, ch, true);
+    pending = pend ? *pend : 0;
+    return cur ? *cur : 0;
+}
+
+uint8_t RoutingEdits::CurrGrpBox(int unitId, int boxId, int ch, uint8_t& pending) const
+{
+    return CurrGrpMod(unitId, kBoxSlotBase + boxId, ch, pending);
+}
+
+bool RoutingEdits::SetGrpTMod(int unitId, int slot, int ch, uint8_t grp)
+{
+    uint8_t* pend = inputGroup(rn_.model(), unitId, slot, ch, true);
+    if (!pend || grp > kMaxGroups)
+        return false;
+    *pend = grp;
+    return true;
+}
+
+bool RoutingEdits::SetGrpTBox(int unitId, int boxId, int ch, uint8_t grp)
+{
+    return SetGrpTMod(unitId, kBoxSlotBase + boxId, ch, grp);
+}
+
+} // namespace cvm

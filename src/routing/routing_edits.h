@@ -70,6 +70,13 @@ public:
     void DisconnectChByDADBox(int unitId, int boxId, int ch, int sub, bool input);
     int32_t CurrRtNoMod(int unitId, int slot, int row) const;
     int32_t CurrRtNoBox(int unitId, int boxId, int row) const;
+    // The current group of an input channel (module channel or intercom port, box channel) with its
+    // pending one in `pending`; 0 and 0 for a channel that has no group.
+    uint8_t CurrGrpMod(int unitId, int slot, int ch, uint8_t& pending) const;
+    uint8_t CurrGrpBox(int unitId, int boxId, int ch, uint8_t& pending) const;
+    // Sets the pending group (0..12) of an input; false for a channel without group or a group above 12.
+    bool SetGrpTMod(int unitId, int slot, int ch, uint8_t grp);
+    bool SetGrpTBox(int unitId, int boxId, int ch, uint8_t grp);
 
     // Section bits of a loaded file: 4 routing numbers, 1024 group numbers.
     void CopyTmpRtAndGrpNo2Temp(int sections);

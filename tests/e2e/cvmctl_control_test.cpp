@@ -41,7 +41,8 @@ protected:
     {
         QStringList all{"--port", link_};
         if (control)
-            all << "--mode" << "control";
+            all << "--mode"
+                << "control";
         all << args;
         QProcess p;
         p.start(QStringLiteral(CVM_BINARY_DIR "/cvmctl"), all);
@@ -92,6 +93,37 @@ TEST_F(CvmctlControl, RouteAndUnrouteAreReadBackByTheNextRun)
     r = cvmctl({"unroute", "200"}, true);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(routingEntry(200).isEmpty());
+}
+
+TEST_F(CvmctlControl, TakingANumberFromAnotherSourceNeedsForceAndDryRunSendsNothing)
+{
+    // Number 5 is carried by 1.B.1 in the demo system.
+    ASSERT_EQ(routingEntry(5)["source"].toString(), "1.B.1");
+    CliRun r = cvmctl({"route", "5", "--from", "1.B.6"}, true);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("already has the source 1.B.1")) << r.err.toStdString();
+    EXPECT_EQ(routingEntry(5)["source"].toString(), "1.B.1");
+
+    r = cvmctl({"route", "5", "--from", "1.B.6", "--to", "1.C.5", "--force", "--dry-run"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("1.B.1 (source): 5 -> none")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("1.B.6 (source): 10 -> 5")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("1.C.5 (output): 34 -> 5")) << r.out.toStdString();
+    EXPECT_EQ(routingEntry(5)["source"].toString(), "1.B.1");
+
+    r = cvmctl({"route", "5", "--from", "1.B.6", "--force"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Changed:")) << r.out.toStdString();
+    EXPECT_EQ(routingEntry(5)["source"].toString(), "1.B.6");
+
+    // GPI number 1 is carried by the GPI input 1.I.1.
+    r = cvmctl({"gpi", "1", "--from", "1.I.3"}, true);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("GPI number 1 already has the source 1.I.1")) << r.err.toStdString();
+    r = cvmctl({"gpi", "1", "--from", "1.I.3", "--force"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("1.I.1 (source): 1 -> none")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("1.I.3 (source): 3 -> 1")) << r.out.toStdString();
 }
 
 TEST_F(CvmctlControl, ParameterChangesAndRefusals)

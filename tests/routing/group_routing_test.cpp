@@ -121,3 +121,33 @@ TEST_F(GroupRoutingTest, MembersWithoutNumberAndCountChecks)
 
 } // namespace
 } // namespace cvm::test
+
+namespace cvm::test {
+namespace {
+
+TEST_F(GroupRoutingTest, RowGroupsAndTheListenInputsThatHearTheGroup)
+{
+    ASSERT_EQ(join(0, 0, 1), 1);
+    ASSERT_EQ(join(1, 0, 1), 1);
+    // The port hears the microphone of its group on listen input 1 only.
+    EXPECT_EQ(groups.GetSeldModGrpMemList(0, 1, 0), 0x01);
+    EXPECT_EQ(groups.GetSeldModGrpMemList(0, 1, 1), 0x00) << "the second port is in no group";
+    EXPECT_EQ(groups.GetSeldModGrpMemList(0, 0, 0), 0x00) << "a microphone has no listen inputs";
+    model.seldUnit = 0;
+    model.seldSlot = 1;
+    EXPECT_EQ(groups.GetSeldModGrpMemList(0), 0x01);
+
+    uint8_t pending = 99;
+    EXPECT_EQ(edits.CurrGrpMod(0, 0, 0, pending), 1);
+    EXPECT_EQ(pending, 1);
+    EXPECT_TRUE(edits.SetGrpTMod(0, 0, 0, 3));
+    EXPECT_EQ(edits.CurrGrpMod(0, 0, 0, pending), 1);
+    EXPECT_EQ(pending, 3);
+    EXPECT_FALSE(edits.SetGrpTMod(0, 0, 0, 13)) << "no group above 12";
+    EXPECT_FALSE(edits.SetGrpTMod(0, 0, 9, 2)) << "no such channel";
+    EXPECT_EQ(edits.CurrGrpMod(0, 5, 0, pending), 0) << "no such module";
+    EXPECT_EQ(pending, 0);
+}
+
+} // namespace
+} // namespace cvm::test
