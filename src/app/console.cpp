@@ -396,7 +396,7 @@ int Console::loadTexts(QString* message)
 void Console::tick()
 {
     polling_->tick();
-    pollingState_.store(state_.sysSts, std::memory_order_relaxed);
+    pollingState_.store(int(state_.sysSts), std::memory_order_relaxed);
 }
 
 int Console::timerInterval() const
@@ -406,7 +406,7 @@ int Console::timerInterval() const
 
 bool Console::steady() const
 {
-    return state_.mode != 0 && state_.mode != 3 && state_.sysSts == 3;
+    return state_.mode != 0 && state_.mode != 3 && state_.sysSts == PollState::Steady;
 }
 
 bool Console::requestMode(uint8_t mode)

@@ -60,7 +60,7 @@ bool loadOffLine(CliContext& ctx, Console& c, ConfigFiles& files, const QString&
     const int r = files.LoadCsvFile(path, false, LoadRequest{Section::All});
     if (r == LoadResult::Loaded) {
         files.takeOverLoadedModel();
-        c.state().sysSts = 0;
+        c.state().sysSts = PollState::Searching;
         return true;
     }
     const QString text = files.loadErrorText(r);

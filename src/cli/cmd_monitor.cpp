@@ -18,9 +18,15 @@ namespace {
 
 const char kLedLetters[] = "wrgyb";
 
-QString ledText(uint8_t code) { return QString(QLatin1Char(code < 5 ? kLedLetters[code] : 'w')); }
+QString ledText(uint8_t code)
+{
+    return QString(QLatin1Char(code < 5 ? kLedLetters[code] : 'w'));
+}
 
-QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")); }
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
 
 class Printer {
 public:
@@ -39,7 +45,7 @@ public:
     void afterTick()
     {
         const ConsoleState& s = c_.state();
-        if (s.sysSts != 3)
+        if (s.sysSts != PollState::Steady)
             return;
         if (s.tickCnt % 20 == 1)
             levels();
@@ -77,8 +83,7 @@ private:
             if (json_)
                 emitJson(QJsonObject{{"kind", "levels"}, {"unit", int(u.id) + 1}, {"slots", slots}});
             else
-                ctx_.out << now() << "  levels  unit " << (u.id + 1) << "  " << text.join(QStringLiteral("  "))
-                         << "\n";
+                ctx_.out << now() << "  levels  unit " << (u.id + 1) << "  " << text.join(QStringLiteral("  ")) << "\n";
         }
         const Meters& m = c_.meters();
         if (m.meterVisible() || c_.model().lvlUnit != 255) {

@@ -119,7 +119,7 @@ bool ConfigFiles::busyRefused(bool check) const
     if (!check)
         return false;
     const bool online = state_.mode == 1 || state_.mode == 2;
-    return state_.editToken || (online && state_.sysSts != 3);
+    return state_.editToken || (online && state_.sysSts != PollState::Steady);
 }
 
 // --- saving -------------------------------------------------------------------------------------------
@@ -628,7 +628,7 @@ QString ConfigFiles::loadErrorText(int result) const
 int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const LoadRequest& req)
 {
     const bool online = state_.mode == 1 || state_.mode == 2;
-    if (state_.editToken || (online && state_.sysSts != 3) || state_.mode == 1)
+    if (state_.editToken || (online && state_.sysSts != PollState::Steady) || state_.mode == 1)
         return LoadResult::Nothing;
     const bool changed = set_changed || model_.RtNoNameChanged();
     if (model_.vxbs.uNum() > 0 && changed) {
@@ -665,7 +665,8 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
         if (targets_)
             targets_->RestructRoutingList();
         if (state_.offLine())
-            state_.sysSts = static_cast<uint8_t>(10 + (r == LoadResult::NamesOnly ? 1 : 0) + (bk ? 2 : 0));
+            state_.sysSts =
+                PollState(uint8_t(PollState::TakeOverFile) + (r == LoadResult::NamesOnly ? 1 : 0) + (bk ? 2 : 0));
         if (r != LoadResult::NamesOnly) {
             set_changed = false;
             model_.CopyRtNoName2Bup();
@@ -697,7 +698,9 @@ void ConfigFiles::takeOverLoadedModel()
 
 QString ConfigFiles::loadedFileName() const
 {
-    return state_.sysSts == 12 || state_.sysSts == 13 ? fromBackup(filename) : filename;
+    return state_.sysSts == PollState::TakeOverBackup || state_.sysSts == PollState::TakeOverBackupNames
+               ? fromBackup(filename)
+               : filename;
 }
 
 } // namespace cvm

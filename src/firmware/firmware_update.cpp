@@ -160,7 +160,7 @@ bool FirmwareUpdate::closeRefused() const
 {
     if (!open_ || errF_)
         return false;
-    if (fudSts_ == 2 && state_.sysSts == 22)
+    if (fudSts_ == 2 && state_.sysSts == PollState::Recovery)
         return false;
     return (fudSts_ >= 2 && fudSts_ <= 10) || fudSts_ == 14 || fudSts_ == 15;
 }
@@ -176,10 +176,10 @@ bool FirmwareUpdate::requestClose()
         return true;
     }
     if (fudSts_ == 11) {
-        runStopPolling(2, false);
+        runStopPolling(FirmwareHandOff::Finished, false);
         close(FirmwareOutcome::Finished);
     } else {
-        runStopPolling(0, true);
+        runStopPolling(FirmwareHandOff::None, true);
         close(FirmwareOutcome::Cancelled);
     }
     return true;
@@ -204,20 +204,20 @@ void FirmwareUpdate::pressStart()
     if (!open_)
         return;
     if (fudSts_ == 11) {
-        runStopPolling(2, false);
+        runStopPolling(FirmwareHandOff::Finished, false);
         close(FirmwareOutcome::Finished);
         return;
     }
     if (!startEnabled_)
         return;
     setButtons(false, cancelEnabled_);
-    runStopPolling(1, false);
+    runStopPolling(FirmwareHandOff::Start, false);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // The main window's side
 
-uint8_t FirmwareUpdate::mainStatus(uint8_t& mode) const
+PollState FirmwareUpdate::mainStatus(uint8_t& mode) const
 {
     mode = state_.mode;
     return state_.sysSts;
@@ -225,29 +225,30 @@ uint8_t FirmwareUpdate::mainStatus(uint8_t& mode) const
 
 void FirmwareUpdate::advancePollState()
 {
-    if (state_.sysSts == 20 || state_.sysSts >= 22) {
-        ++state_.sysSts;
+    if (state_.sysSts == PollState::Update || state_.sysSts >= PollState::Recovery) {
+        state_.sysSts = nextPollState(state_.sysSts);
         if (env_.pollingStateChanged)
-            env_.pollingStateChanged(state_.sysSts);
+            env_.pollingStateChanged(int(state_.sysSts));
     }
 }
 
-void FirmwareUpdate::runStopPolling(uint8_t r, bool cancelMessage)
+void FirmwareUpdate::runStopPolling(FirmwareHandOff r, bool cancelMessage)
 {
-    const uint8_t st = state_.sysSts;
-    const bool recoveryWait = st == 15 || st == 16;
-    if (!(recoveryWait && r == 0))
+    const PollState st = state_.sysSts;
+    const bool recoveryWait = st == PollState::RecoveryOffered || st == PollState::RecoveryReady;
+    const bool cancel = r == FirmwareHandOff::None;
+    if (!(recoveryWait && cancel))
         state_.firmUp = r;
-    if (st == 16 && env_.setUpdDenied)
+    if (st == PollState::RecoveryReady && env_.setUpdDenied)
         env_.setUpdDenied(true);
-    if (cancelMessage && r == 0)
+    if (cancelMessage && cancel)
         ui_.AddStatusComment(loopMessage(51), kFullLine, QStringLiteral("WhiteSmoke"));
-    else if (r == 1 && env_.setUpdDenied)
+    else if (r == FirmwareHandOff::Start && env_.setUpdDenied)
         env_.setUpdDenied(false);
-    if (st >= 20 && (r == 0 || r == 2) && env_.restartPollingTimer)
+    if (isFirmwareState(st) && (cancel || r == FirmwareHandOff::Finished) && env_.restartPollingTimer)
         env_.restartPollingTimer();
-    if ((recoveryWait || st >= 22) && r == 0)
-        state_.firmUp = 3;
+    if ((recoveryWait || st >= PollState::Recovery) && cancel)
+        state_.firmUp = FirmwareHandOff::SearchAgain;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -276,7 +277,7 @@ void FirmwareUpdate::failNow()
     // of the update (it searches the port again).
     ui_.AddStatusComment(stepMessage(5) + InSqar(errorText_), kFullLine, QStringLiteral("OrangeRed"));
     ui_.ShowWarningDialog(stepMessage(5), DialogButtons::Ok, DialogIcon::Error, true);
-    runStopPolling(2, false);
+    runStopPolling(FirmwareHandOff::Finished, false);
     close(FirmwareOutcome::Failed);
 }
 
@@ -295,14 +296,15 @@ void FirmwareUpdate::tick()
         failNow();
         return;
     }
-    if (state_.sysSts < 20) {
-        const bool ready = state_.sysSts == 16 || ((state_.mode == 1 || state_.mode == 2) && state_.sysSts == 3);
+    if (state_.sysSts < PollState::Update) {
+        const bool ready = state_.sysSts == PollState::RecoveryReady ||
+                           ((state_.mode == 1 || state_.mode == 2) && state_.sysSts == PollState::Steady);
         if (!ready) {
             setButtons(false, cancelEnabled_);
         } else if (fudSts_ == 255) {
             append(kCrLf + kCrLf + stepMessage(1) + kCrLf);
             setButtons(true, cancelEnabled_);
-            fudSts_ = state_.sysSts == 16 ? 1 : 0;
+            fudSts_ = state_.sysSts == PollState::RecoveryReady ? 1 : 0;
         }
         return;
     }
@@ -320,7 +322,7 @@ void FirmwareUpdate::tick()
         return; // reported by the next tick
     hooks_.activity();
     if (cancelled) {
-        runStopPolling(0, true);
+        runStopPolling(FirmwareHandOff::None, true);
         close(FirmwareOutcome::Cancelled);
     }
 }
@@ -345,7 +347,7 @@ void FirmwareUpdate::step(bool& cancelled)
         break;
     }
     case 1:
-        if (state_.sysSts == 22)
+        if (state_.sysSts == PollState::Recovery)
             setButtons(false, cancelEnabled_);
         if (++rcSends_ > cfg_.maxRcSends) {
             setError(FirmwareError::Timeout, QStringLiteral("no right answer to \"rc\""));
@@ -354,7 +356,7 @@ void FirmwareUpdate::step(bool& cancelled)
         sendText(QStringLiteral("rc"));
         break;
     case 2:
-        if (state_.sysSts == 22) {
+        if (state_.sysSts == PollState::Recovery) {
             fudSts_ = 12;
             bufStr_.clear();
             advancePollState();
@@ -496,7 +498,7 @@ int FirmwareUpdate::chooseAndOpenFile()
                  QFileInfo(path).fileName() + QStringLiteral(": ") + c.reason + where);
         return -1;
     }
-    if (state_.sysSts < 22) {
+    if (state_.sysSts < PollState::Recovery) {
         QString err;
         const int r = link_.sendText(QStringLiteral("dbg"), err);
         if (r != 1) {
@@ -582,8 +584,8 @@ void FirmwareUpdate::processReceived()
         if (!open_)
             return;
         unitLinesFrom(chunk);
-        const uint8_t st = state_.sysSts;
-        if (st == 21 || st == 23 || st == 25)
+        const PollState st = state_.sysSts;
+        if (st == PollState::UpdateProgress || st == PollState::RecoveryUnitList || st == PollState::RecoveryProgress)
             txtFirmRcv_ += chunk;
         else
             txtFirmRcv_ = chunk;

@@ -88,7 +88,10 @@ public:
     void OpenFirmwareUpdateForm_wUidStr(bool forgetPath, bool firmware);
     // The Tools menu entries, enabled only in steady polling. The FPGA entry asks WarMsgs[13] first;
     // false when the window was not opened.
-    bool updateMenusEnabled() const { return state_.sysSts == 3 && (state_.mode == 1 || state_.mode == 2); }
+    bool updateMenusEnabled() const
+    {
+        return state_.sysSts == PollState::Steady && (state_.mode == 1 || state_.mode == 2);
+    }
     bool updateFirmware();
     bool updateFpga();
     // The unit refused the link: a firmware update of the units the unit names itself.
@@ -132,9 +135,9 @@ public:
     int bytesSent() const { return static_cast<int>(sendPos_); }
 
     // --- the window's facade to the main window
-    uint8_t mainStatus(uint8_t& mode) const;
+    PollState mainStatus(uint8_t& mode) const;
     void advancePollState();
-    void runStopPolling(uint8_t r, bool cancelMessage);
+    void runStopPolling(FirmwareHandOff r, bool cancelMessage);
     QString updateText(int index) const;
 
 private:

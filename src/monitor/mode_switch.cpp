@@ -8,10 +8,10 @@ namespace cvm {
 
 namespace {
 
-constexpr uint8_t kOffLine = 0;
-constexpr uint8_t kMonitor = 1;
-constexpr uint8_t kControl = 2;
-constexpr uint8_t kNoMode = 3;
+constexpr uint8_t kOffLine = uint8_t(OpMode::OffLine);
+constexpr uint8_t kMonitor = uint8_t(OpMode::Monitor);
+constexpr uint8_t kControl = uint8_t(OpMode::Control);
+constexpr uint8_t kNoMode = uint8_t(OpMode::NoMode);
 constexpr int kLine = 17;
 
 } // namespace
@@ -73,9 +73,9 @@ bool ModeSwitch::modeItemEnabled(const ConsoleState& state, uint8_t target)
     if (state.editToken)
         return false;
     if (target == kOffLine)
-        return state.sysSts == 3 || state.sysSts == 0;
+        return state.sysSts == PollState::Steady || state.sysSts == PollState::Searching;
     if (target == kMonitor || target == kControl)
-        return state.mode == kOffLine || state.sysSts == 3;
+        return state.mode == kOffLine || state.sysSts == PollState::Steady;
     return false;
 }
 
@@ -121,8 +121,8 @@ bool ModeSwitch::leaveOffLine(bool toControl)
 
 void ModeSwitch::fullReadIfConnected()
 {
-    if (s_.sysSts != 3 && (hadBeenOnline_ || hooks_.portOpen()))
-        s_.sysSts = 2;
+    if (s_.sysSts != PollState::Steady && (hadBeenOnline_ || hooks_.portOpen()))
+        s_.sysSts = PollState::ReadingSystem;
 }
 
 ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
@@ -166,7 +166,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
         if (old == kControl)
             hooks_.setSystemPageRoutingOptions(false);
     } else {
-        s_.sysSts = 0;
+        s_.sysSts = PollState::Searching;
         hooks_.setClosePortEntryEnabled(hadBeenOnline_);
         if (!hooks_.unitsPresent()) {
             hooks_.prepareEmptyOffLineSystem();

@@ -208,7 +208,7 @@ void Optics::UpdateTopologyUnitName()
 
 bool Optics::opticLinesDue() const
 {
-    return state_.sysSts == 3 && !state_.errorDialogBlocks;
+    return state_.sysSts == PollState::Steady && !state_.errorDialogBlocks;
 }
 
 uint8_t Optics::arrowDirection(int index) const

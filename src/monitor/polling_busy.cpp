@@ -6,7 +6,7 @@ namespace cvm {
 
 bool BusyGate::CheckAndGetBusy(bool take)
 {
-    if ((s_.mode != 0 && s_.sysSts != 3) || s_.editToken)
+    if ((s_.mode != 0 && s_.sysSts != PollState::Steady) || s_.editToken)
         return true;
     if (take) {
         s_.editToken = true;

@@ -9,8 +9,8 @@ namespace cvm {
 
 namespace {
 
-constexpr uint8_t kOffLine = 0;
-constexpr uint8_t kNoMode = 3;
+constexpr uint8_t kOffLine = uint8_t(OpMode::OffLine);
+constexpr uint8_t kNoMode = uint8_t(OpMode::NoMode);
 
 // Status flags of the system status.
 constexpr uint8_t kNotReady = 0x08;
@@ -112,25 +112,25 @@ void PollingCycle::tick()
     }
     if (s_.editToken)
         return;
-    if (s_.sysSts != 3)
+    if (s_.sysSts != PollState::Steady)
         steps_.setUpdateMenusEnabled(false);
-    if (s_.firmUp == 3) {
-        s_.sysSts = 0;
-        s_.firmUp = 0;
+    if (s_.firmUp == FirmwareHandOff::SearchAgain) {
+        s_.sysSts = PollState::Searching;
+        s_.firmUp = FirmwareHandOff::None;
         return;
     }
-    if (s_.sysSts >= 20) {
+    if (s_.sysSts >= PollState::Update) {
         tickFirmwareUpdate();
         return;
     }
-    if (s_.sysSts == 15) {
+    if (s_.sysSts == PollState::RecoveryOffered) {
         advanceTick();
-        s_.sysSts = 16;
+        s_.sysSts = PollState::RecoveryReady;
         return;
     }
-    if (s_.sysSts == 16) {
-        if (s_.firmUp == 1)
-            s_.sysSts = 22;
+    if (s_.sysSts == PollState::RecoveryReady) {
+        if (s_.firmUp == FirmwareHandOff::Start)
+            s_.sysSts = PollState::Recovery;
         return;
     }
     if (s_.stepRunning || depth_ > 1) {
@@ -161,19 +161,19 @@ void PollingCycle::tick()
     }
     uint8_t flags = 0;
     switch (s_.sysSts) {
-    case 0:
+    case PollState::Searching:
         s_.lastSearchResult = searchPort();
         return;
-    case 1:
+    case PollState::CheckingStability:
         checkStability();
         s_.stepRunning = false;
         return;
-    case 2: {
+    case PollState::ReadingSystem: {
         const int r = readWholeSystem(flags);
         if (r == 0)
             return; // the main window is closing
         if (r == 1 && !(flags & kNotReady)) {
-            s_.sysSts = 3;
+            s_.sysSts = PollState::Steady;
             s_.stepRunning = false;
             steps_.fullReadSucceeded(s_.last_mode == kOffLine);
             return;
@@ -181,7 +181,7 @@ void PollingCycle::tick()
         errorHandling(r);
         return;
     }
-    case 3: {
+    case PollState::Steady: {
         const int r = pollSteady(flags);
         if (r == 1 || (flags & kNotReady)) {
             s_.stepRunning = false;
@@ -199,30 +199,30 @@ void PollingCycle::tick()
 void PollingCycle::errorHandling(int result)
 {
     if (steps_.portOpen()) {
-        if (s_.sysSts == 3) {
+        if (s_.sysSts == PollState::Steady) {
             if (result == -19) {
                 // The unit answered with error code 16: not a failure of the link.
                 s_.stepRunning = false;
                 return;
             }
-            InitStaticData(true, (result == -22 || result == -98) ? 0 : 2);
+            InitStaticData(true, (result == -22 || result == -98) ? PollState::Searching : PollState::ReadingSystem);
             steps_.closeWindows();
-        } else if (s_.sysSts != 0) {
+        } else if (s_.sysSts != PollState::Searching) {
             // -22: the last attempt failed on writing or clearing the port, so the device behind it is gone;
             // reading again on the same handle would fail the same way for ever, so look for the port anew,
             // as steady polling does.
-            InitStaticData(true, (result == -22 || result == -98) ? 0 : 2);
+            InitStaticData(true, (result == -22 || result == -98) ? PollState::Searching : PollState::ReadingSystem);
         }
-    } else if (s_.sysSts != 0) {
-        InitStaticData(true, 0);
+    } else if (s_.sysSts != PollState::Searching) {
+        InitStaticData(true, PollState::Searching);
     }
     s_.stepRunning = false;
 }
 
-void PollingCycle::InitStaticData(bool resetTabs, uint8_t state)
+void PollingCycle::InitStaticData(bool resetTabs, PollState state)
 {
     s_.sysSts = state;
-    if (state <= 1)
+    if (state <= PollState::CheckingStability)
         s_.stabilityCnt = 0;
     s_.tickCnt = 0;
     s_.fV = 0;
@@ -235,9 +235,9 @@ int PollingCycle::searchPort()
     const int r = steps_.portCheck();
     if (r == 1) {
         s_.stabilityCnt = 0;
-        s_.sysSts = 1;
+        s_.sysSts = PollState::CheckingStability;
     } else if (r == -20) {
-        s_.sysSts = 15;
+        s_.sysSts = PollState::RecoveryOffered;
         setInterval(kFastIntervalMs);
         s_.tickCnt = 0;
         steps_.openFirmwareRecovery();
@@ -316,17 +316,17 @@ void PollingCycle::checkStability()
         if (r == 1 && s_.stabilityCnt >= kStableChecks) {
             log(QString(), kLineEnd, QString());
             s_.tickCnt = 0;
-            s_.sysSts = 2;
+            s_.sysSts = PollState::ReadingSystem;
             return;
         }
         if (r == 2 || r == -19)
             return; // checked again at the next tick
         if (r != 1) {
-            s_.sysSts = 0;
+            s_.sysSts = PollState::Searching;
             return;
         }
     }
-    if (s_.sysSts == 1)
+    if (s_.sysSts == PollState::CheckingStability)
         advanceTick();
 }
 
@@ -379,7 +379,7 @@ int PollingCycle::pollSteady(uint8_t& flags)
             if (needsNewRead(errNo) || refresh) {
                 if (steps_.fileLoaded())
                     steps_.markConfigChanged();
-                InitStaticData(true, 1);
+                InitStaticData(true, PollState::CheckingStability);
                 steps_.closeWindows();
             } else if (errNo == 0) {
                 steps_.refreshChannelList();
@@ -391,10 +391,10 @@ int PollingCycle::pollSteady(uint8_t& flags)
         break;
     }
 
-    if (s_.sysSts != 1) {
+    if (s_.sysSts != PollState::CheckingStability) {
         advanceTick();
-        if (s_.firmUp == 1)
-            s_.sysSts = 20;
+        if (s_.firmUp == FirmwareHandOff::Start)
+            s_.sysSts = PollState::Update;
     }
     return 1;
 }
@@ -411,10 +411,10 @@ void PollingCycle::tickUnderErrorDialog()
         steps_.showTopologyOnly(presence);
         return;
     }
-    if (s_.sysSts != 0) {
+    if (s_.sysSts != PollState::Searching) {
         steps_.closeErrorDialogs();
         if (!steps_.portOpen()) {
-            InitStaticData(true, 0);
+            InitStaticData(true, PollState::Searching);
             s_.errorDialogBlocks = false;
         }
     }
@@ -437,18 +437,18 @@ void PollingCycle::tickOffLine()
 {
     setInterval(kFastIntervalMs);
     advanceTick();
-    const uint8_t st = s_.sysSts;
-    if (st < 10 || st > 13)
+    const PollState st = s_.sysSts;
+    if (!isFileTakeOver(st))
         return;
 
     s_.stepRunning = true;
-    const bool rtNames = st % 2 == 1;
+    const bool rtNames = st == PollState::TakeOverNames || st == PollState::TakeOverBackupNames;
     if (!rtNames)
         steps_.takeOverLoadedModel();
     QString name;
     if (rtNames) {
         name = steps_.loadedRtNameFileName();
-    } else if (st == 12) {
+    } else if (st == PollState::TakeOverBackup) {
         name = steps_.loadedFileName();
         const qsizetype at = name.indexOf(QStringLiteral("backup"));
         if (at > 0)
@@ -460,20 +460,20 @@ void PollingCycle::tickOffLine()
     log(texts_.text(MsgTable::CurrStsStrs, rtNames ? 53 : 46) + QStringLiteral(": [ ") + name + QStringLiteral(" ]"),
         kLine, kWhiteSmoke);
     log(texts_.text(MsgTable::CurrStsStrs, 59), kLine, QStringLiteral("Lightgreen"));
-    s_.sysSts = 0;
+    s_.sysSts = PollState::Searching;
     s_.stepRunning = false;
 }
 
 void PollingCycle::tickFirmwareUpdate()
 {
-    if (s_.firmUp == 1) {
+    if (s_.firmUp == FirmwareHandOff::Start) {
         // The firmware update window drives the port until it hands it back.
         stopTimer();
         return;
     }
-    if (s_.firmUp == 2) {
-        s_.sysSts = 0;
-        s_.firmUp = 0;
+    if (s_.firmUp == FirmwareHandOff::Finished) {
+        s_.sysSts = PollState::Searching;
+        s_.firmUp = FirmwareHandOff::None;
         s_.fV = 0;
         steps_.forgetPort();
         QString text = texts_.text(MsgTable::CurrStsStrs, 50);
@@ -486,13 +486,13 @@ void PollingCycle::tickFirmwareUpdate()
         steps_.discardPortOutput();
         return;
     }
-    if (s_.sysSts >= 22) {
-        s_.sysSts = 0; // the update had started from the recovery path
+    if (s_.sysSts >= PollState::Recovery) {
+        s_.sysSts = PollState::Searching; // the update had started from the recovery path
     } else {
-        s_.sysSts = 3;
+        s_.sysSts = PollState::Steady;
         steps_.setUpdateMenusEnabled(true);
     }
-    s_.firmUp = 0;
+    s_.firmUp = FirmwareHandOff::None;
 }
 
 void PollingCycle::runMode(uint8_t mode)

@@ -2,7 +2,8 @@
 // The polling cycle: one periodic tick drives a state machine that finds and checks the link (state 0),
 // waits until the system is stable (1), reads the whole system (2) and then polls levels, switch states,
 // channel parameters, optical status and error status in a fixed rotation (3). The same tick takes over
-// configuration files loaded OFF-LINE (10..13) and hands the port to the firmware update (15, 16, 20..25).
+// configuration files loaded OFF-LINE (10..13) and hands the port to the firmware update (15, 16, 20..25);
+// the states are named in PollState.
 //
 // The tick itself is driven from outside: a QTimer in the programs (it reads interval() and
 // timerEnabled() after every tick, or listens through setTimerListener), direct calls in tests.
@@ -11,6 +12,7 @@
 // ticks while the first one is suspended; such a re-entered tick runs only the reduced step
 // (tickUnderErrorDialog), so no second transaction or model rebuild starts under the suspended one.
 
+#include "monitor/console_state.h"
 #include "monitor/mode_switch.h"
 #include "monitor/polling_busy.h"
 
@@ -64,7 +66,7 @@ public:
     void tickFirmwareUpdate();
     // 1 stable, 2 not yet stable, or a link failure.
     int checkNetworkStability();
-    void InitStaticData(bool resetTabs, uint8_t state);
+    void InitStaticData(bool resetTabs, PollState state);
 
     // --- modes
     ModeRequest requestMode(uint8_t mode);

@@ -544,10 +544,10 @@ void MainWindow::tick()
         firstTick_ = false;
         ResizeAllForms(1);
     }
-    const uint8_t before = console_->state().sysSts;
+    const PollState before = console_->state().sysSts;
     console_->tick();
     // A loaded file was taken over as the live system: the tree shows the new units.
-    if (console_->state().mode == 0 && before >= 10 && before <= 13)
+    if (console_->state().mode == 0 && isFileTakeOver(before))
         afterFileCommand();
     updateStatusBar();
     refreshSelectionView();

@@ -89,7 +89,7 @@ protected:
         model.RebuildIdxOfUid();
         model.sysParams.ClkMstrUnit = 0;
         state.mode = 2;
-        state.sysSts = 3;
+        state.sysSts = PollState::Steady;
         backups.autoBackup = false;
         files = std::make_unique<ConfigFiles>(model, state, ui, texts, backups, recent, clock, &targets);
     }

@@ -63,7 +63,7 @@ TEST_F(Files, OffLineLoadTakeOverAndSaveGiveTheFileBack)
     const QString src = path(QStringLiteral("show.csv"));
     ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("config_v4.csv")), src));
     ASSERT_EQ(loadAndTakeOver(src), LoadResult::Loaded);
-    EXPECT_EQ(state.sysSts, 10);
+    EXPECT_EQ(state.sysSts, PollState::TakeOverFile);
     EXPECT_EQ(files->filename, src);
     EXPECT_EQ(recent.names()[0], src);
     EXPECT_EQ(model.vxbs.uNum(), 2);
@@ -110,7 +110,7 @@ TEST_F(Files, AFileWithAnErrorChangesNothing)
 {
     backups->autoBackup = false;
     ASSERT_EQ(loadAndTakeOver(fixturePath(QStringLiteral("config_v4.csv"))), LoadResult::Loaded);
-    state.sysSts = 0;
+    state.sysSts = PollState::Searching;
     files->set_changed = false;
     const QByteArray before = files->buildCsv(true, 4);
     QByteArray bad = readFixture(QStringLiteral("config_v4.csv"));
@@ -121,9 +121,9 @@ TEST_F(Files, AFileWithAnErrorChangesNothing)
     f.write(bad);
     f.close();
     const int r = files->OpenCsvFile(false, p, false, LoadRequest{Section::All});
-    EXPECT_EQ(r % 256, 10);     // sub-channel entry
-    EXPECT_EQ(r / 256, 36);     // its line
-    EXPECT_EQ(state.sysSts, 0); // no take-over
+    EXPECT_EQ(r % 256, 10);                        // sub-channel entry
+    EXPECT_EQ(r / 256, 36);                        // its line
+    EXPECT_EQ(state.sysSts, PollState::Searching); // no take-over
     EXPECT_EQ(model.rtlst.byNumber(1)->name, QStringLiteral("Lead vox"));
     EXPECT_EQ(files->buildCsv(true, 4), before);
 }

@@ -232,10 +232,10 @@ TEST_F(ApplyOnLine, OffLineTheNextPollingStepTakesTheLoadedFileOver)
     ASSERT_EQ(off.model().vxbs.uNum(), 0);
 
     ASSERT_EQ(off.configFiles().OpenCsvFile(false, file, false), LoadResult::Loaded);
-    EXPECT_EQ(off.state().sysSts, 10);
+    EXPECT_EQ(off.state().sysSts, PollState::TakeOverFile);
     EXPECT_EQ(off.model().vxbs.uNum(), 0) << "the live model changes only on the polling step";
     off.tick();
-    EXPECT_EQ(off.state().sysSts, 0);
+    EXPECT_EQ(off.state().sysSts, PollState::Searching);
     ASSERT_EQ(off.model().vxbs.uNum(), live.units.size());
     for (const sim::SimUnit& u : live.units) {
         const VxbUnit* v = off.model().unitById(u.id);
@@ -262,9 +262,9 @@ TEST_F(ApplyOnLine, OffLineTheNextPollingStepTakesTheLoadedFileOver)
     ASSERT_TRUE(QDir().mkpath(offDir.filePath(QStringLiteral("data/csv"))));
     ASSERT_TRUE(QFile::copy(file, backup));
     ASSERT_EQ(off.configFiles().OpenCsvFile(false, backup, true), LoadResult::Loaded);
-    EXPECT_EQ(off.state().sysSts, 12);
+    EXPECT_EQ(off.state().sysSts, PollState::TakeOverBackup);
     off.tick();
-    EXPECT_EQ(off.state().sysSts, 0);
+    EXPECT_EQ(off.state().sysSts, PollState::Searching);
     EXPECT_TRUE(off.configFiles().filename.isEmpty());
     EXPECT_FALSE(off.configFiles().set_changed);
     EXPECT_EQ(off.model().vxbs.uNum(), live.units.size());

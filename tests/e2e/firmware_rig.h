@@ -94,7 +94,7 @@ public:
             texts.set(MsgTable::FirmwareUpdateTexts, i, QStringLiteral("FU%1").arg(i));
         texts.set(MsgTable::CurrStsStrs, 50, QStringLiteral("VXB firmware update finished"));
         state.mode = 1;
-        state.sysSts = 3;
+        state.sysSts = PollState::Steady;
         state.online4the1stTime = false;
         model.vxbs.Clear();
         for (const auto& u : system.snapshot().units)
@@ -163,7 +163,7 @@ public:
             const qint64 now = t.elapsed();
             if (polling->timerEnabled() && now >= nextPoll) {
                 polling->tick();
-                mirror.store(state.sysSts);
+                mirror.store(int(state.sysSts));
                 nextPoll = now + 100;
             }
             if (now >= nextTick) {
@@ -178,7 +178,7 @@ public:
         }
         // The polling cycle's next tick takes the port back.
         polling->tick();
-        mirror.store(state.sysSts);
+        mirror.store(int(state.sysSts));
     }
 
     QString writeSRecords(const QString& name, int records)

@@ -55,8 +55,8 @@ TEST(FirmwareE2e, UpdatesOneAndThreeUnits)
         EXPECT_EQ(rig.link->bytes, QFileInfo(path).size());
         EXPECT_TRUE(rig.update->unitLines().contains(c.firmware ? "Error code : OK" : "programming was completed."));
         // The polling cycle took the port back and searches it again.
-        EXPECT_EQ(rig.state.firmUp, 0);
-        EXPECT_EQ(rig.state.sysSts, 0);
+        EXPECT_EQ(rig.state.firmUp, FirmwareHandOff::None);
+        EXPECT_EQ(rig.state.sysSts, PollState::Searching);
         EXPECT_EQ(rig.steps.forgotten, 1);
         EXPECT_TRUE(rig.polling->timerEnabled());
         EXPECT_TRUE(rig.ui.warnings.isEmpty());
@@ -108,7 +108,7 @@ TEST(FirmwareE2e, FaultsMidTransferAreFailures)
             << int(rig.update->error()) << " " << rig.update->errorText().toStdString();
         ASSERT_EQ(rig.ui.warnings.size(), 1);
         EXPECT_EQ(rig.ui.warnings[0].icon, DialogIcon::Error);
-        EXPECT_EQ(rig.state.sysSts, 0);
+        EXPECT_EQ(rig.state.sysSts, PollState::Searching);
         EXPECT_FALSE(rig.update->logText().contains("FU13"));
     }
 }
@@ -120,9 +120,9 @@ TEST(FirmwareE2e, BootLoaderRecoveryThroughMonunits)
     QString why;
     ASSERT_TRUE(rig.start(&why)) << why.toStdString();
     // The port check found a unit that refuses the link: the cycle waits in 15/16 for the window.
-    rig.state.sysSts = 15;
+    rig.state.sysSts = PollState::RecoveryOffered;
     rig.polling->tick();
-    ASSERT_EQ(rig.state.sysSts, 16);
+    ASSERT_EQ(rig.state.sysSts, PollState::RecoveryReady);
     rig.update->setNewFirmPath(rig.writeSRecords("vxb64.mot", 200));
     rig.update->openRecovery();
     rig.update->tick();

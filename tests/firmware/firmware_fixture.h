@@ -126,7 +126,7 @@ protected:
         texts.set(MsgTable::VxbStdText, 0, "firmware");
         texts.set(MsgTable::VxbStdText, 1, "main FPGA program");
         state.mode = 1;
-        state.sysSts = 3;
+        state.sysSts = PollState::Steady;
         for (uint8_t id : {0, 1, 2})
             model.vxbs.Add("VXB-64", id);
         model.RebuildIdxOfUid();
@@ -179,10 +179,10 @@ protected:
     {
         int n = 0;
         for (; n < maxTicks && update.isOpen(); ++n) {
-            if (state.firmUp == 1 && state.sysSts == 3)
-                state.sysSts = 20;
-            if (state.firmUp == 1 && state.sysSts == 16)
-                state.sysSts = 22;
+            if (state.firmUp == FirmwareHandOff::Start && state.sysSts == PollState::Steady)
+                state.sysSts = PollState::Update;
+            if (state.firmUp == FirmwareHandOff::Start && state.sysSts == PollState::RecoveryReady)
+                state.sysSts = PollState::Recovery;
             update.tick();
             if (update.fudSts() == 11)
                 break;
@@ -198,7 +198,7 @@ protected:
         update.tick(); // state 3: Start is offered
         ASSERT_TRUE(update.startEnabled());
         update.pressStart();
-        ASSERT_EQ(state.firmUp, 1);
+        ASSERT_EQ(state.firmUp, FirmwareHandOff::Start);
     }
 
     FirmwareEnvironment makeEnv()

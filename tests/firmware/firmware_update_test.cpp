@@ -40,7 +40,7 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         SCOPED_TRACE(c.unitText.toStdString() + (c.firmware ? " firmware" : " FPGA"));
         ConsoleState st;
         st.mode = 2;
-        st.sysSts = 3;
+        st.sysSts = PollState::Steady;
         SystemModel m;
         keepUnits(m, {});
         for (uint8_t id : c.ids)
@@ -64,8 +64,8 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         fw.tick();
         fw.pressStart();
         for (int t = 0; t < 60 && fw.fudSts() != 11 && fw.isOpen(); ++t) {
-            if (st.firmUp == 1 && st.sysSts == 3)
-                st.sysSts = 20;
+            if (st.firmUp == FirmwareHandOff::Start && st.sysSts == PollState::Steady)
+                st.sysSts = PollState::Update;
             fw.tick();
             u.step();
             clock.advance(fw.interval());
@@ -75,7 +75,7 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(u.received, f.readAll());
-        EXPECT_EQ(st.sysSts, 21);
+        EXPECT_EQ(st.sysSts, PollState::UpdateProgress);
         qsizetype at = 0;
         for (const QString& msg : c.messages) {
             const qsizetype found = fw.logText().indexOf(msg, at);
@@ -88,7 +88,7 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         fw.pressStart();
         EXPECT_FALSE(fw.isOpen());
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Finished);
-        EXPECT_EQ(st.firmUp, 2);
+        EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
         EXPECT_EQ(restarts, 1);
         EXPECT_TRUE(ui2.warnings.isEmpty());
         EXPECT_TRUE(h.lines.contains(c.firmware ? "Error code : OK" : "programming was completed."));
@@ -133,8 +133,8 @@ TEST_F(FirmwareSteps, TheTransferIsPacedByTicks)
     startNormally(true, writeProgram(true, 500)); // 22 kB, about 690 blocks
     int ticksWhileSending = 0;
     for (int t = 0; t < 200 && update.fudSts() != 11 && update.isOpen(); ++t) {
-        if (state.firmUp == 1 && state.sysSts == 3)
-            state.sysSts = 20;
+        if (state.firmUp == FirmwareHandOff::Start && state.sysSts == PollState::Steady)
+            state.sysSts = PollState::Update;
         const size_t before = unit.blocks.size();
         update.tick();
         EXPECT_LE(unit.blocks.size() - before, size_t(cfg.maxBlocksPerPump));
@@ -180,7 +180,7 @@ TEST_F(FirmwareSteps, EveryFailureIsReportedAsOne)
         keepUnits(model, {0});
         ConsoleState st;
         st.mode = 1;
-        st.sysSts = 3;
+        st.sysSts = PollState::Steady;
         FirmwareTextInbox in;
         ScriptedUnit u(in);
         c.arrange(u);
@@ -196,8 +196,8 @@ TEST_F(FirmwareSteps, EveryFailureIsReportedAsOne)
         fw.tick();
         fw.pressStart();
         for (int t = 0; t < c.maxTicks && fw.isOpen(); ++t) {
-            if (st.firmUp == 1 && st.sysSts == 3)
-                st.sysSts = 20;
+            if (st.firmUp == FirmwareHandOff::Start && st.sysSts == PollState::Steady)
+                st.sysSts = PollState::Update;
             fw.tick();
             u.step();
             clock.advance(fw.interval());
@@ -205,7 +205,7 @@ TEST_F(FirmwareSteps, EveryFailureIsReportedAsOne)
         EXPECT_FALSE(fw.isOpen()) << "step " << int(fw.fudSts());
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Failed);
         EXPECT_EQ(fw.error(), c.error) << fw.errorText().toStdString();
-        EXPECT_EQ(st.firmUp, 2);
+        EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
         EXPECT_EQ(restarts, 1);
         ASSERT_EQ(ui2.warnings.size(), 1);
         EXPECT_EQ(ui2.warnings[0].message, "The update of the firmware failed.");
@@ -241,7 +241,7 @@ TEST_F(FirmwareSteps, ABadFileIsRefusedBeforeAnythingIsSent)
         SCOPED_TRACE(c.what);
         ConsoleState st;
         st.mode = 1;
-        st.sysSts = 3;
+        st.sysSts = PollState::Steady;
         FirmwareTextInbox in;
         ScriptedUnit u(in);
         CountingFirmwareHooks h;
@@ -251,14 +251,14 @@ TEST_F(FirmwareSteps, ABadFileIsRefusedBeforeAnythingIsSent)
         fw.OpenFirmwareUpdateForm_wUidStr(false, true);
         fw.tick();
         fw.pressStart();
-        st.sysSts = 20;
+        st.sysSts = PollState::Update;
         for (int t = 0; t < 5 && fw.isOpen(); ++t)
             fw.tick();
         EXPECT_TRUE(u.sent.isEmpty());
         EXPECT_TRUE(u.blocks.empty());
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Failed);
         EXPECT_EQ(fw.error(), c.error) << fw.errorText().toStdString();
-        EXPECT_EQ(st.firmUp, 2);
+        EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
     }
 }
 
@@ -275,15 +275,15 @@ TEST_F(FirmwareSteps, AFileWithoutTheProgramCodeNeedsAYes)
     ASSERT_EQ(ui.warnings.size(), 1);
     EXPECT_EQ(ui.warnings[0].message, "FU15");
     EXPECT_EQ(update.outcome(), FirmwareOutcome::Cancelled);
-    EXPECT_EQ(state.firmUp, 0);
+    EXPECT_EQ(state.firmUp, FirmwareHandOff::None);
     EXPECT_EQ(timerRestarts, 1);
     EXPECT_EQ(ui.log.back().text, "VXB firmware update cancelled");
     EXPECT_TRUE(unit.sent.isEmpty());
 
     // A name with the code goes on without a question; MRX systems have a code of their own.
     hooks.chosen = writeProgram(true, 2, "cvm_vxb64_v363.mot");
-    state.firmUp = 0;
-    state.sysSts = 3;
+    state.firmUp = FirmwareHandOff::None;
+    state.sysSts = PollState::Steady;
     update.OpenFirmwareUpdateForm_wUidStr(true, true);
     update.tick();
     update.pressStart();
@@ -301,8 +301,8 @@ TEST_F(FirmwareSteps, CloseIsRefusedWhileTheTransferRuns)
     update.tick();
     update.pressStart();
     while (update.isOpen() && !update.sending()) {
-        if (state.sysSts == 3)
-            state.sysSts = 20;
+        if (state.sysSts == PollState::Steady)
+            state.sysSts = PollState::Update;
         update.tick();
         clock.advance(update.interval());
     }
@@ -326,7 +326,7 @@ TEST_F(FirmwareSteps, FpgaWindowTextsAreReplaced)
 
 TEST_F(FirmwareSteps, RecoveryReadsTheUnitListFromTheUnit)
 {
-    state.sysSts = 16;
+    state.sysSts = PollState::RecoveryReady;
     unit.answers["monunits"] = {"monunits\r\n", "3:1 2\r\n"};
     unit.unitText = "030102";
     update.setNewFirmPath(writeProgram(true, 4));
@@ -341,12 +341,12 @@ TEST_F(FirmwareSteps, RecoveryReadsTheUnitListFromTheUnit)
     EXPECT_EQ(unit.sent, (QStringList{"rc", "monunits", "us", "ua"}));
     EXPECT_EQ(update.unitText(), "030102");
     EXPECT_EQ(update.unitCount(), 3);
-    EXPECT_EQ(state.sysSts, 25);
+    EXPECT_EQ(state.sysSts, PollState::RecoveryProgress);
 }
 
 TEST_F(FirmwareSteps, RecoveryFailsOnAMalformedUnitList)
 {
-    state.sysSts = 16;
+    state.sysSts = PollState::RecoveryReady;
     unit.answers["monunits"] = {"monunits\r\n3:x\r\n"};
     update.setNewFirmPath(writeProgram(true, 4));
     update.openRecovery();
@@ -361,11 +361,12 @@ TEST_F(FirmwareSteps, RecoveryFailsOnAMalformedUnitList)
 TEST_F(FirmwareSteps, CancelBeforeTheStartHandsThePortBack)
 {
     struct Case {
-        uint8_t sysSts;
-        uint8_t firmUp;
+        PollState sysSts;
+        FirmwareHandOff firmUp;
         bool denied;
     };
-    for (const Case c : {Case{3, 0, true}, Case{16, 3, true}}) {
+    for (const Case c : {Case{PollState::Steady, FirmwareHandOff::None, true},
+                         Case{PollState::RecoveryReady, FirmwareHandOff::SearchAgain, true}}) {
         ConsoleState st;
         st.mode = 1;
         st.sysSts = c.sysSts;
@@ -373,7 +374,7 @@ TEST_F(FirmwareSteps, CancelBeforeTheStartHandsThePortBack)
         FirmwareEnvironment e;
         e.setUpdDenied = [&](bool on) { denied = on; };
         FirmwareUpdate fw(st, model, unit, ui, texts, clock, inbox, hooks, e, cfg);
-        if (c.sysSts == 16)
+        if (c.sysSts == PollState::RecoveryReady)
             fw.openRecovery();
         else
             fw.OpenFirmwareUpdateForm_wUidStr(false, true);
@@ -381,7 +382,7 @@ TEST_F(FirmwareSteps, CancelBeforeTheStartHandsThePortBack)
         EXPECT_TRUE(fw.requestClose());
         EXPECT_EQ(st.firmUp, c.firmUp);
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Cancelled);
-        EXPECT_EQ(denied, c.sysSts == 16);
+        EXPECT_EQ(denied, c.sysSts == PollState::RecoveryReady);
     }
 }
 
@@ -394,9 +395,9 @@ using FirmwareMenus = cvm::test::FirmwareFixture;
 TEST_F(FirmwareMenus, EntriesWorkInSteadyPollingOnly)
 {
     texts.set(cvm::MsgTable::WarMsgs, 13, "Update the main FPGA program?");
-    state.sysSts = 2;
+    state.sysSts = PollState::ReadingSystem;
     EXPECT_FALSE(update.updateFirmware());
-    state.sysSts = 3;
+    state.sysSts = PollState::Steady;
     ui.answers.push_back(cvm::DialogResult::No);
     EXPECT_FALSE(update.updateFpga());
     ASSERT_EQ(ui.warnings.size(), 1);

@@ -40,7 +40,7 @@ TEST_F(ModeTest, FirstTickEntersTheStoredModeAndPollsAtOnce)
     tick();
     EXPECT_EQ(state.mode, 1);
     EXPECT_EQ(state.last_mode, 3);
-    EXPECT_EQ(state.sysSts, 0);
+    EXPECT_EQ(state.sysSts, PollState::Searching);
     EXPECT_TRUE(steps.called("portCheck")) << "the same tick goes on with the new mode";
     EXPECT_TRUE(steps.called("layoutDefaultWindows"));
     bool logged = false;
@@ -144,18 +144,18 @@ TEST_F(ModeTest, LeavingOffLine)
         EXPECT_EQ(hooks.called("resetKeyLockControls"), changed && c.target == 1);
         EXPECT_EQ(hooks.called("applyModeEnabling:" + std::to_string(c.target)), changed);
         // Never on-line and no port open: the port search starts from state 0.
-        EXPECT_EQ(state.sysSts, 0);
+        EXPECT_EQ(state.sysSts, PollState::Searching);
     }
 }
 
 TEST_F(ModeTest, MonitorToControlAndBack)
 {
     startIn(1);
-    state.sysSts = 1; // still waiting for a stable system
+    state.sysSts = PollState::CheckingStability; // still waiting for a stable system
     EXPECT_EQ(change(2), ModeChange::Changed);
     EXPECT_EQ(state.mode, 2);
     EXPECT_EQ(state.last_mode, 1);
-    EXPECT_EQ(state.sysSts, 2) << "the console was on-line: a full read follows";
+    EXPECT_EQ(state.sysSts, PollState::ReadingSystem) << "the console was on-line: a full read follows";
     EXPECT_TRUE(hooks.called("routingOptions(on)"));
     EXPECT_TRUE(hooks.called("checkGroupMembers"));
     ASSERT_EQ(ui.log.size(), 2);
@@ -163,10 +163,10 @@ TEST_F(ModeTest, MonitorToControlAndBack)
     EXPECT_EQ(ui.log[0].colour, "Lightgreen");
     EXPECT_EQ(ui.log[1].text, QString("CS10 : MONITOR \u2192 CONTROL"));
 
-    state.sysSts = 3;
+    state.sysSts = PollState::Steady;
     hooks.calls.clear();
     EXPECT_EQ(change(1), ModeChange::Changed);
-    EXPECT_EQ(state.sysSts, 3) << "steady polling goes on";
+    EXPECT_EQ(state.sysSts, PollState::Steady) << "steady polling goes on";
     EXPECT_TRUE(hooks.called("routingOptions(off)"));
     EXPECT_EQ(change(1), ModeChange::Unchanged);
 }
@@ -174,11 +174,11 @@ TEST_F(ModeTest, MonitorToControlAndBack)
 TEST_F(ModeTest, GoingOffLine)
 {
     startIn(1);
-    state.sysSts = 3;
+    state.sysSts = PollState::Steady;
     hooks.units = false;
     EXPECT_EQ(change(0), ModeChange::Changed);
     EXPECT_EQ(state.mode, 0);
-    EXPECT_EQ(state.sysSts, 0);
+    EXPECT_EQ(state.sysSts, PollState::Searching);
     EXPECT_EQ(state.fV, 2) << "an empty system is edited in the newest protocol variant";
     EXPECT_TRUE(hooks.closePortEntry) << "the console had been on-line: the port may be released";
     for (const char* h : {"prepareEmptyOffLineSystem", "hideTopology", "resetPendingValues", "defaultMadi",
@@ -201,7 +201,7 @@ TEST_F(ModeTest, ModeItemsFollowTheStateAndTheEditor)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.mode) << "/" << int(c.sysSts) << "/" << c.editing);
         state.mode = c.mode;
-        state.sysSts = c.sysSts;
+        state.sysSts = PollState(c.sysSts);
         state.editToken = c.editing;
         EXPECT_EQ(ModeSwitch::modeItemEnabled(state, 0), c.offLine);
         EXPECT_EQ(ModeSwitch::modeItemEnabled(state, 1), c.monitor);
@@ -241,7 +241,7 @@ TEST_F(ModeTest, ModeRequestWhileAStepRunsIsDeferredNotSpun)
 TEST_F(ModeTest, ModeRequestRefusedWhileEditing)
 {
     startIn(1);
-    state.sysSts = 3;
+    state.sysSts = PollState::Steady;
     BusyToken token(cycle->busyGate());
     ASSERT_TRUE(token.acquired());
     EXPECT_EQ(cycle->requestOffLine(), PollingCycle::ModeRequest::Refused);
@@ -252,7 +252,7 @@ TEST_F(ModeTest, ModeRequestRefusedWhileEditing)
 TEST_F(ModeTest, ModeRequestRunsAtOnceWhenFree)
 {
     startIn(1);
-    state.sysSts = 3;
+    state.sysSts = PollState::Steady;
     EXPECT_EQ(cycle->requestOffLine(), PollingCycle::ModeRequest::Done);
     EXPECT_EQ(state.mode, 0);
     EXPECT_FALSE(state.stepRunning);

@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         state.mode = 1;
-        state.sysSts = 3;
+        state.sysSts = PollState::Steady;
         optics.setNow([this] { return clock; });
         for (uint8_t id : {0, 1, 2})
             addUnit(model, id, 362, {});
@@ -264,6 +264,6 @@ TEST_F(OpticsTest, CaptionsAndFacades)
     state.errorDialogBlocks = true;
     EXPECT_FALSE(optics.opticLinesDue());
     state.errorDialogBlocks = false;
-    state.sysSts = 2;
+    state.sysSts = PollState::ReadingSystem;
     EXPECT_FALSE(optics.opticLinesDue());
 }

@@ -29,7 +29,7 @@ TEST_F(PollingTest, SteadyRotationByTickCount)
         tick();
         EXPECT_EQ(steps.calls, c.reads);
         EXPECT_EQ(state.tickCnt, c.next);
-        EXPECT_EQ(state.sysSts, 3);
+        EXPECT_EQ(state.sysSts, PollState::Steady);
         EXPECT_FALSE(state.stepRunning);
     }
 }
@@ -69,7 +69,7 @@ TEST_F(PollingTest, SteadyFailuresLeadBackByResult)
         steps.open = c.portOpen;
         steps.meterResults = {c.result};
         tick();
-        EXPECT_EQ(state.sysSts, c.state);
+        EXPECT_EQ(state.sysSts, PollState(c.state));
         EXPECT_EQ(steps.called("closeWindows"), c.windowsClosed);
         EXPECT_FALSE(state.stepRunning);
         // A failed read ends the step: nothing after it runs, and the count moves on only when polling goes on.
@@ -96,19 +96,19 @@ TEST_F(PollingTest, FullReadResults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
         steady(0);
-        state.sysSts = 2;
+        state.sysSts = PollState::ReadingSystem;
         steps.clear();
         steps.fullReadResult = c.result;
         steps.fullReadFlags = c.flags;
         steps.open = c.portOpen;
         tick();
-        EXPECT_EQ(state.sysSts, c.state);
+        EXPECT_EQ(state.sysSts, PollState(c.state));
         EXPECT_EQ(state.stepRunning, c.busyAfter);
         EXPECT_EQ(steps.called("fullReadSucceeded"), c.state == 3);
     }
     // Coming from OFF-LINE the editor's unit page is refreshed after the read.
     steady(0);
-    state.sysSts = 2;
+    state.sysSts = PollState::ReadingSystem;
     state.last_mode = 0;
     steps.clear();
     steps.fullReadResult = 1;
@@ -148,7 +148,7 @@ TEST_F(PollingTest, UnitErrorsInSteadyPolling)
         Calls expected{"systemStatus", "readErrorDetails"};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(steps.calls, expected);
-        EXPECT_EQ(state.sysSts, c.state);
+        EXPECT_EQ(state.sysSts, PollState(c.state));
         EXPECT_EQ(state.tickCnt, c.state == 1 ? 0 : 71);
         if (c.state == 1) {
             EXPECT_EQ(state.stabilityCnt, 0);
@@ -162,23 +162,23 @@ TEST_F(PollingTest, UnitErrorsInSteadyPolling)
     tick();
     EXPECT_EQ(steps.calls, Calls{"systemStatus"});
     EXPECT_EQ(state.tickCnt, 70);
-    EXPECT_EQ(state.sysSts, 3);
+    EXPECT_EQ(state.sysSts, PollState::Steady);
 }
 
 TEST_F(PollingTest, PortSearchEveryThreeSeconds)
 {
     steady(0);
-    state.sysSts = 0;
+    state.sysSts = PollState::Searching;
     steps.portResults = {-30, 0, 1};
     tick();
     EXPECT_EQ(cycle->interval(), 3000);
     EXPECT_EQ(state.lastSearchResult, -30);
-    EXPECT_EQ(state.sysSts, 0);
+    EXPECT_EQ(state.sysSts, PollState::Searching);
     tick();
-    EXPECT_EQ(state.sysSts, 0);
+    EXPECT_EQ(state.sysSts, PollState::Searching);
     state.stabilityCnt = 3;
     tick();
-    EXPECT_EQ(state.sysSts, 1);
+    EXPECT_EQ(state.sysSts, PollState::CheckingStability);
     EXPECT_EQ(state.stabilityCnt, 0);
     EXPECT_EQ(state.lastSearchResult, 1);
     EXPECT_FALSE(state.stepRunning);
@@ -189,31 +189,31 @@ TEST_F(PollingTest, PortSearchEveryThreeSeconds)
 TEST_F(PollingTest, RefusedLinkLeadsToTheRecoveryUpdate)
 {
     steady(0);
-    state.sysSts = 0;
+    state.sysSts = PollState::Searching;
     steps.portResults = {-20};
     tick();
-    EXPECT_EQ(state.sysSts, 15);
+    EXPECT_EQ(state.sysSts, PollState::RecoveryOffered);
     EXPECT_EQ(cycle->interval(), 100);
     EXPECT_TRUE(steps.called("openFirmwareRecovery"));
     EXPECT_FALSE(steps.updateMenus);
 
     tick();
-    EXPECT_EQ(state.sysSts, 16);
+    EXPECT_EQ(state.sysSts, PollState::RecoveryReady);
     EXPECT_EQ(state.tickCnt, 1);
     tick();
-    EXPECT_EQ(state.sysSts, 16) << "waits for the update window to start";
-    state.firmUp = 1;
+    EXPECT_EQ(state.sysSts, PollState::RecoveryReady) << "waits for the update window to start";
+    state.firmUp = FirmwareHandOff::Start;
     tick();
-    EXPECT_EQ(state.sysSts, 22);
+    EXPECT_EQ(state.sysSts, PollState::Recovery);
     tick();
     EXPECT_FALSE(cycle->timerEnabled()) << "the update window drives the port now";
 
     // Cancelled in the recovery states: back to the port search.
     cycle->restartTimer();
-    state.firmUp = 3;
+    state.firmUp = FirmwareHandOff::SearchAgain;
     tick();
-    EXPECT_EQ(state.sysSts, 0);
-    EXPECT_EQ(state.firmUp, 0);
+    EXPECT_EQ(state.sysSts, PollState::Searching);
+    EXPECT_EQ(state.firmUp, FirmwareHandOff::None);
 }
 
 TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
@@ -221,19 +221,19 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
     std::vector<std::pair<bool, int>> timer;
     cycle->setTimerListener([&](bool on, int ms) { timer.emplace_back(on, ms); });
     steady(3);
-    state.firmUp = 1;
+    state.firmUp = FirmwareHandOff::Start;
     tick();
-    EXPECT_EQ(state.sysSts, 20);
+    EXPECT_EQ(state.sysSts, PollState::Update);
     tick();
     EXPECT_FALSE(cycle->timerEnabled());
     ASSERT_FALSE(timer.empty());
     EXPECT_EQ(timer.back(), std::make_pair(false, 100));
 
     // Cancelled before the transfer: steady polling again with the update entries enabled.
-    state.firmUp = 0;
+    state.firmUp = FirmwareHandOff::None;
     cycle->restartTimer();
     tick();
-    EXPECT_EQ(state.sysSts, 3);
+    EXPECT_EQ(state.sysSts, PollState::Steady);
     EXPECT_TRUE(steps.updateMenus);
 
     struct Case {
@@ -248,16 +248,16 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        state.sysSts = 21;
-        state.firmUp = 2;
+        state.sysSts = PollState::UpdateProgress;
+        state.firmUp = FirmwareHandOff::Finished;
         state.fV = 2;
         steps.fpga = c.fpga;
         steps.mrx = c.mrx;
         steps.clear();
         ui.log.clear();
         tick();
-        EXPECT_EQ(state.sysSts, 0);
-        EXPECT_EQ(state.firmUp, 0);
+        EXPECT_EQ(state.sysSts, PollState::Searching);
+        EXPECT_EQ(state.firmUp, FirmwareHandOff::None);
         EXPECT_EQ(state.fV, 0);
         EXPECT_EQ(steps.calls, (Calls{"forgetPort", "discardPortOutput"}));
         ASSERT_EQ(ui.log.size(), 1);
@@ -285,12 +285,12 @@ TEST_F(PollingTest, OffLineFileHandOver)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
         state.mode = 0;
-        state.sysSts = c.state;
+        state.sysSts = PollState(c.state);
         state.tickCnt = 250;
         steps.clear();
         ui.log.clear();
         tick();
-        EXPECT_EQ(state.sysSts, 0);
+        EXPECT_EQ(state.sysSts, PollState::Searching);
         EXPECT_EQ(state.tickCnt, 1);
         EXPECT_EQ(steps.called("takeOverLoadedModel"), c.takeOver);
         EXPECT_EQ(steps.called("forgetLoadedFile"), c.state == 12);
@@ -319,9 +319,9 @@ TEST_F(PollingTest, EndingProgramStopsTheTimer)
 TEST_F(PollingTest, UnknownStateIsHandledAsAFailure)
 {
     steady(0);
-    state.sysSts = 7;
+    state.sysSts = PollState(7);
     tick();
-    EXPECT_EQ(state.sysSts, 2);
+    EXPECT_EQ(state.sysSts, PollState::ReadingSystem);
     EXPECT_FALSE(state.stepRunning);
 }
 

@@ -269,7 +269,7 @@ protected:
     {
         state.mode = 1;
         state.last_mode = 1;
-        state.sysSts = 3;
+        state.sysSts = PollState::Steady;
         state.tickCnt = tick;
         state.online4the1stTime = false;
         state.stepRunning = false;

@@ -35,7 +35,8 @@ TEST_F(PollingTest, BlockingErrorDialogLetsOnlyTheReducedStepRun)
     // Every 20th nested tick redraws the topology from the presence bits; nothing else reads the link,
     // and nothing rebuilds the unit list under the suspended reader.
     EXPECT_EQ(nested, (Calls{"readPresence", "showTopologyOnly:5", "readPresence", "showTopologyOnly:5"}));
-    EXPECT_EQ(state.sysSts, 1) << "after the dialog the system is read again from the stability check";
+    EXPECT_EQ(state.sysSts, PollState::CheckingStability)
+        << "after the dialog the system is read again from the stability check";
     EXPECT_FALSE(state.stepRunning);
 }
 
@@ -72,13 +73,13 @@ TEST_F(PollingTest, ReducedStepGivesUpWhenTheLinkIsLost)
 TEST_F(PollingTest, TickInsideAHookAfterTheBusyFlagIsClearedStillRunsNoStep)
 {
     steady(0);
-    state.sysSts = 2;
+    state.sysSts = PollState::ReadingSystem;
     steps.onFullReadSucceeded = [&] {
         // A window refreshed after the full read opens a modal box: its ticks must not start polling.
         tick();
     };
     tick();
-    EXPECT_EQ(state.sysSts, 3);
+    EXPECT_EQ(state.sysSts, PollState::Steady);
     for (const std::string& c : steps.calls)
         EXPECT_FALSE(readsTheLink(c) && c != "fullRead") << c;
 }
@@ -124,7 +125,7 @@ TEST_F(PollingTest, BusyRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.mode) << "/" << int(c.sysSts));
         state.mode = c.mode;
-        state.sysSts = c.sysSts;
+        state.sysSts = PollState(c.sysSts);
         EXPECT_EQ(cycle->CheckAndGetBusy(false), c.busy);
         EXPECT_FALSE(state.editToken) << "a check without take takes nothing";
         BusyToken t(cycle->busyGate());

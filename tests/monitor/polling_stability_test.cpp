@@ -12,7 +12,7 @@ protected:
     {
         PollingTest::SetUp();
         state.mode = 1;
-        state.sysSts = 1;
+        state.sysSts = PollState::CheckingStability;
         state.tickCnt = 0;
         state.online4the1stTime = false;
     }
@@ -20,7 +20,7 @@ protected:
     int ticksUntilLeaving(int limit = 1000)
     {
         int n = 0;
-        while (state.sysSts == 1 && n < limit) {
+        while (state.sysSts == PollState::CheckingStability && n < limit) {
             tick();
             ++n;
         }
@@ -38,7 +38,7 @@ protected:
 TEST_F(StabilityTest, FiveStableChecksOneSecondApartBeforeTheFullRead)
 {
     EXPECT_EQ(ticksUntilLeaving(), 41); // checks at the counts 0, 10, 20, 30 and 40
-    EXPECT_EQ(state.sysSts, 2);
+    EXPECT_EQ(state.sysSts, PollState::ReadingSystem);
     EXPECT_EQ(state.tickCnt, 0);
     EXPECT_EQ(checks(), 5);
     EXPECT_EQ(cycle->interval(), 100);
@@ -73,7 +73,7 @@ TEST_F(StabilityTest, ErrorEntriesThatRestartTheCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state.sysSts = 1;
+        state.sysSts = PollState::CheckingStability;
         state.tickCnt = 20;
         state.stabilityCnt = 3;
         steps.reported.clear();
@@ -83,7 +83,7 @@ TEST_F(StabilityTest, ErrorEntriesThatRestartTheCount)
         EXPECT_TRUE(steps.errorEntries.empty()) << "every pending entry is read";
         EXPECT_EQ(state.stabilityCnt, c.restarts ? 0 : 4);
         EXPECT_EQ(steps.reported, c.reported);
-        EXPECT_EQ(state.sysSts, 1);
+        EXPECT_EQ(state.sysSts, PollState::CheckingStability);
         EXPECT_EQ(state.tickCnt, 21);
     }
 }
@@ -94,7 +94,7 @@ TEST_F(StabilityTest, AnErrorEntryNeedsFiveNewChecks)
     steps.errorEntries = {{6, 0, 29}};
     EXPECT_EQ(ticksUntilLeaving(), 71);
     EXPECT_EQ(checks(), 8);
-    EXPECT_EQ(state.sysSts, 2);
+    EXPECT_EQ(state.sysSts, PollState::ReadingSystem);
 }
 
 TEST_F(StabilityTest, CheckResults)
@@ -114,13 +114,13 @@ TEST_F(StabilityTest, CheckResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state.sysSts = 1;
+        state.sysSts = PollState::CheckingStability;
         state.tickCnt = 10;
         state.stabilityCnt = 2;
         steps.statusFlags = {c.flags};
         steps.statusResults = {c.result};
         tick();
-        EXPECT_EQ(state.sysSts, c.state);
+        EXPECT_EQ(state.sysSts, PollState(c.state));
         EXPECT_EQ(state.tickCnt, c.tickAfter);
         EXPECT_EQ(state.stabilityCnt, c.countAfter);
         EXPECT_FALSE(state.stepRunning);

@@ -67,7 +67,7 @@ protected:
     bool takenOver()
     {
         return tickUntil(
-            *w, [&] { return w->console().state().sysSts < 10; }, 5000);
+            *w, [&] { return w->console().state().sysSts < PollState::TakeOverFile; }, 5000);
     }
 
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

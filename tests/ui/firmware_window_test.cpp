@@ -156,7 +156,7 @@ TEST_F(FirmwareWindowTest, CancelledUpdatesSendNothingAndPollingGoesOn)
             *w, [&] { return !window().isVisible() && w->console().steady(); }, 20000));
         EXPECT_EQ(update().outcome(), FirmwareOutcome::Cancelled);
         EXPECT_EQ(update().bytesSent(), 0);
-        EXPECT_EQ(w->console().state().firmUp, 0);
+        EXPECT_EQ(w->console().state().firmUp, FirmwareHandOff::None);
         EXPECT_EQ(log().count(cs(51)), cancelLines + 1);
         EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isEnabled());
     }
