@@ -111,6 +111,11 @@ bool LinkEngine::isDataResponseCommand(uint8_t code)
     }
 }
 
+bool LinkEngine::isReadCommand(uint8_t code)
+{
+    return code != 0x05 && isDataResponseCommand(code);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Transaction state
 
@@ -119,6 +124,7 @@ void LinkEngine::beginTransaction(uint8_t code, uint8_t dbc, const QString& kind
     std::lock_guard lk(m_);
     ++generation_;
     rcvErr_ = 0;
+    released_ = false;
     cmdExe_ = code;
     cmdExeDBC_ = dbc;
     cmdExeStr_ = kind;
@@ -137,6 +143,12 @@ void LinkEngine::endTransaction()
 
 void LinkEngine::releaseTransaction()
 {
+    {
+        std::lock_guard lk(m_);
+        // A sender still waiting must not take the empty buffer for an answer.
+        if (!rcvCmplt_.load(std::memory_order_relaxed))
+            released_ = true;
+    }
     endTransaction();
 }
 
@@ -277,6 +289,7 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
         int r = ClearSysCommBuff(errText);
         if (r < 0)
             return r;
+        const uint64_t inputErrorsBefore = port_.inputErrors();
         beginTransaction(frame[1], dbc, kBinaryKind);
         r = WriteToSerialPort(port_, frame, size_t(dbc) + 3, errText);
         if (r != 1) {
@@ -284,16 +297,29 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
             endTransaction();
             return r;
         }
+        ++stats_.exchanges;
         r = ReceiveResCmd();
+        if (port_.inputErrors() != inputErrorsBefore && r != -12) {
+            // A byte with a parity or framing error: its value is not to be trusted, whatever the sum says.
+            ++stats_.parityErrors;
+            r = -10;
+        }
+        if (r == -12)
+            ++stats_.timeouts;
+        else if (r == -10)
+            ++stats_.checksumErrors;
         if (r == -98) {
+            ++stats_.echoes;
             if (++echoes >= 2)
                 return -98;
+            ++stats_.resends;
             continue;
         }
         if (r == -99) {
             echoes = 0;
             if (++resends > kMaxResends)
                 return -99;
+            ++stats_.resends;
             continue;
         }
         if (r >= -8 && r <= -1) {
@@ -321,10 +347,14 @@ int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
             endTransaction();
             return r;
         }
+        ++stats_.exchanges;
         r = ReceiveResCmd();
+        if (r == -12)
+            ++stats_.timeouts;
         if (r == -99) {
             if (++resends > kMaxResends)
                 return -99;
+            ++stats_.resends;
             continue;
         }
         if (r >= -8 && r <= -1) {
@@ -370,6 +400,10 @@ int LinkEngine::ReceiveResCmd()
             return -12;
         }
         clock_.waitFor(answered_, lk, static_cast<int>(remaining));
+    }
+    if (released_) {
+        released_ = false;
+        return -12;
     }
     if (rcvErr_ == 9)
         return -98;
@@ -418,24 +452,39 @@ int LinkEngine::checksumCheckLocked() const
 int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
 {
     const uint8_t code = frame.size() > 1 ? frame[1] : 0;
+    // A single attempt is a deliberate probe (the connection test): it is not resent either.
+    const bool resendable = retry > 1 && isReadCommand(code);
     QString message;
     int result = 0;
+    int lostAnswers = 0;
     for (int k = 0;; ++k) {
         QString err;
         result = SendVxbCmd(frame, err);
         if (result == 1 || result == -98)
             break;
+        if (result == -12 && resendable && lostAnswers < kReadResends) {
+            // The wait was the pause already; the failure is told once, with its count, if it stays.
+            ++lostAnswers;
+            ++stats_.resends;
+            --k;
+            continue;
+        }
         if (code == 0x02 && retry == 1 && result == -9)
             result = -8;
         if (!message.isEmpty())
             message += QStringLiteral("\r\n");
         message += CommunicationErrMsg(false, result) + err;
+        if (result == -12 && lostAnswers > 0)
+            message += QStringLiteral(" (sent %1 times)").arg(lostAnswers + 1);
         if (result == -12 || result == -9 || result == -8)
             break;
         if (k + 1 >= retry)
             break;
+        ++stats_.resends;
         clock_.sleepMs(kRetryPauseMs);
     }
+    if (result != 1 && result != -98 && isReadCommand(code))
+        ++stats_.failedReads;
 
     if (result != 1 && result != -98 && result != -12 && result != -9 && result != -8) {
         const bool clearFailed = result >= -32 && result <= -30;

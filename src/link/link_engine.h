@@ -14,6 +14,7 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/command_channel.h"
+#include "link/link_stats.h"
 #include "link/serial_port.h"
 
 #include <QString>
@@ -49,6 +50,9 @@ public:
     static constexpr int kIncompleteGiveUpMs = 500;
     // The pause between two attempts of HandleSendCommand.
     static constexpr int kRetryPauseMs = 1000;
+    // A read whose answer was lost is sent again this many times before the failure counts. Writes are
+    // not: a write whose answer was lost may have been carried out.
+    static constexpr int kReadResends = 2;
 
     LinkEngine(SerialPort& port, UiPort& ui, Clock& clock, const MessageTables& texts, LinkContext context = {});
     ~LinkEngine() override;
@@ -100,6 +104,13 @@ public:
 
     // The commands whose answer is a data response (code + 0x80) rather than a plain acknowledgement.
     static bool isDataResponseCommand(uint8_t code);
+    // The commands that change nothing on the unit, so sending one again is harmless. The error-status
+    // read takes the entry it reports off the unit's queue, so it is not one of them.
+    static bool isReadCommand(uint8_t code);
+
+    // --- statistics since the port was opened (sending thread)
+    const LinkStats& linkStats() const { return stats_; }
+    void resetLinkStats() { stats_ = LinkStats{}; }
 
 private:
     void beginTransaction(uint8_t code, uint8_t dbc, const QString& kind);
@@ -126,10 +137,13 @@ private:
     ResponseBuffer rcvCmd_{};
     size_t rcvLen_ = 0;
     int rcvErr_ = 0;
+    bool released_ = false; // released by hand while outstanding: no answer
     QString caughtErrStr_;
     uint8_t cmdExe_ = 0;
     uint8_t cmdExeDBC_ = 0;
     QString cmdExeStr_;
+
+    LinkStats stats_;
 
     QStringDecoder firmwareDecoder_; // port thread only; keeps a character split across chunks whole
 };

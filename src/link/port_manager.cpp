@@ -62,10 +62,22 @@ bool PortManager::portOpenTest(const QString& name)
     if (port.isOpen())
         port.close();
     clock_.sleepMs(kReopenPauseMs);
-    if (!port.open(name).ok())
+    const PortResult r = port.open(name);
+    if (!r.ok()) {
+        noteInUse(r);
         return false;
+    }
     port.close();
     return true;
+}
+
+void PortManager::noteInUse(const PortResult& r)
+{
+    // In use by another program: say by which, once, so the operator can close it.
+    if (r.error == PortError::Access && r.text != lastOpenRefusal_) {
+        lastOpenRefusal_ = r.text;
+        log(r.text, kLine, kOrangeRed);
+    }
 }
 
 bool PortManager::portOpen(const QString& name)
@@ -73,7 +85,18 @@ bool PortManager::portOpen(const QString& name)
     SerialPort& port = engine_.serialPort();
     if (port.isOpen())
         port.close();
-    return port.open(name).ok();
+    const PortResult r = port.open(name);
+    if (!r.ok()) {
+        noteInUse(r);
+        return false;
+    }
+    engine_.resetLinkStats();
+    const QStringList refused = port.refusedSettings();
+    if (!refused.isEmpty())
+        log(QStringLiteral("The port does not take these line settings: %1 (%2)")
+                .arg(refused.join(QStringLiteral(", ")), name),
+            kLine, QStringLiteral("Yellow"));
+    return true;
 }
 
 QString PortManager::portInvestigation(std::optional<QString>& pt)

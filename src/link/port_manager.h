@@ -11,6 +11,7 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/port_list.h"
+#include "link/serial_port.h"
 
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,7 @@ public:
 
 private:
     int probe(const QString& port);
+    void noteInUse(const PortResult& r);
     int connectionTest();
     // The answer to "guion" as text: the received bytes up to the first zero byte, EUC-JP.
     QString answerText() const;
@@ -115,6 +117,7 @@ private:
     std::array<QString, 3> DSubPort_{};
     int lastCheck_ = 0;
     bool closeEntryEnabled_ = false;
+    QString lastOpenRefusal_;
 };
 
 } // namespace cvm

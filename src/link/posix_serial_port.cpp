@@ -1,10 +1,13 @@
 #include "link/posix_serial_port.h"
 
+#include "link/port_holder.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,6 +39,15 @@ PortResult fromErrno(int e)
         break;
     }
     return PortResult::failure(kind, QString::fromLocal8Bit(std::strerror(e)));
+}
+
+// "The port X is in use by NAME (pid N)." when a process holding it can be found.
+QString portInUseText(const QString& name)
+{
+    const QString holder = portHolder(name);
+    if (holder.isEmpty())
+        return QStringLiteral("The port %1 is in use by another program.").arg(name);
+    return QStringLiteral("The port %1 is in use by %2.").arg(name, holder);
 }
 
 PortResult closedPort()
@@ -92,20 +104,16 @@ void PosixSerialPort::drainWake()
     }
 }
 
-PortResult PosixSerialPort::open(const QString& name)
+PortResult PosixSerialPort::openDevice(const QString& name, int& fdOut)
 {
-    std::unique_lock lk(m_);
-    if (open_)
-        return PortResult::failure(PortError::InvalidOperation, QStringLiteral("The port is already open."));
-    if (name.isEmpty())
-        return PortResult::failure(PortError::OtherArgument, QStringLiteral("The port name is empty."));
-    if (wakeRead_ < 0)
-        return PortResult::failure(PortError::Io, QStringLiteral("No wake-up channel for the port thread."));
-
     const QByteArray path = name.toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return fromErrno(errno);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == EBUSY)
+            return PortResult::failure(PortError::Access, portInUseText(name));
+        return fromErrno(e);
+    }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         const int e = errno;
@@ -113,7 +121,12 @@ PortResult PosixSerialPort::open(const QString& name)
         return PortResult::failure(e == ENOTTY ? PortError::OtherArgument : fromErrno(e).error,
                                    QStringLiteral("%1 is not a serial port.").arg(name));
     }
-    // Exclusive use, as a COM port is; refused by some devices, which is harmless.
+    // Exclusive use, as a COM port is. TIOCEXCL does not stop a second root program (and some devices
+    // refuse it), so an advisory lock as other serial programs take it comes first.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return PortResult::failure(PortError::Access, portInUseText(name));
+    }
     ::ioctl(fd, TIOCEXCL);
 
     ::cfmakeraw(&tio);
@@ -121,32 +134,120 @@ PortResult PosixSerialPort::open(const QString& name)
     ::cfsetospeed(&tio, B38400);
     tio.c_cflag &= ~(CSIZE | CSTOPB);
     tio.c_cflag |= CS8 | CREAD | CLOCAL | PARENB | PARODD | CRTSCTS;
+    // Check the parity of what comes in, and mark a damaged byte so the frame it is in can be refused.
+    tio.c_iflag &= ~(IGNPAR | ISTRIP);
+    tio.c_iflag |= INPCK | PARMRK;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
     // A pseudo-terminal may refuse hardware handshake or parity; the link works without them there.
-    bool flow = true;
-    bool parity = true;
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         tio.c_cflag &= ~CRTSCTS;
-        flow = false;
         if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
             tio.c_cflag &= ~(PARENB | PARODD);
-            parity = false;
+            tio.c_iflag &= ~(INPCK | PARMRK);
             ::tcsetattr(fd, TCSANOW, &tio);
         }
     }
-    flowControl_ = flow;
-    parity_ = parity;
+    // What the driver really holds: an adapter may accept the call and still drop a setting.
+    termios got{};
+    QStringList refused;
+    if (::tcgetattr(fd, &got) != 0) {
+        refused << QStringLiteral("all line settings (they cannot be read back)");
+    } else {
+        if (::cfgetispeed(&got) != B38400 || ::cfgetospeed(&got) != B38400)
+            refused << QStringLiteral("38400 baud");
+        if ((got.c_cflag & CSIZE) != CS8)
+            refused << QStringLiteral("8 data bits");
+        if ((got.c_cflag & (PARENB | PARODD)) != (PARENB | PARODD))
+            refused << QStringLiteral("odd parity");
+        if (got.c_cflag & CSTOPB)
+            refused << QStringLiteral("1 stop bit");
+        if (!(got.c_cflag & CRTSCTS))
+            refused << QStringLiteral("RTS/CTS handshake");
+    }
+    flowControl_ = (got.c_cflag & CRTSCTS) != 0;
+    parity_ = (got.c_cflag & (PARENB | PARODD)) == (PARENB | PARODD);
+    marksParity_ = (got.c_iflag & PARMRK) != 0 && (got.c_iflag & INPCK) != 0;
     ::tcflush(fd, TCIOFLUSH);
+    {
+        std::lock_guard lk(m_);
+        refused_ = refused;
+    }
+    fdOut = fd;
+    return PortResult::success();
+}
 
+QStringList PosixSerialPort::refusedSettings() const
+{
+    std::lock_guard lk(m_);
+    return refused_;
+}
+
+PortResult PosixSerialPort::open(const QString& name)
+{
+    {
+        std::lock_guard lk(m_);
+        if (open_)
+            return PortResult::failure(PortError::InvalidOperation, QStringLiteral("The port is already open."));
+    }
+    if (name.isEmpty())
+        return PortResult::failure(PortError::OtherArgument, QStringLiteral("The port name is empty."));
+    if (wakeRead_ < 0)
+        return PortResult::failure(PortError::Io, QStringLiteral("No wake-up channel for the port thread."));
+
+    int fd = -1;
+    if (PortResult r = openDevice(name, fd); !r.ok())
+        return r;
+
+    std::lock_guard lk(m_);
     drainWake();
     fd_ = fd;
     name_ = name;
     open_ = true;
     stopping_ = false;
     lost_ = false;
+    markState_ = 0;
+    emptyWakes_ = 0;
+    inputErrors_ = 0;
     thread_ = std::thread([this] { portThreadLoop(); });
     portThreadId_ = thread_.get_id();
+    return PortResult::success();
+}
+
+PortResult PosixSerialPort::recoverIfLost()
+{
+    const int fd = fd_.load();
+    if (!lost_ && fd >= 0) {
+        // A hang-up the port thread has not seen yet is found here, so the exchange fails at its start.
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && waitingBytes(fd) <= 0)
+            lost_ = true;
+    }
+    if (!lost_)
+        return PortResult::success();
+    QString name;
+    {
+        std::lock_guard lk(m_);
+        name = name_;
+    }
+    int fresh = -1;
+    // The old descriptor still holds the lock and the exclusive flag: let them go before opening again.
+    const int old = fd_.exchange(-1);
+    if (old >= 0) {
+        ::ioctl(old, TIOCNXCL);
+        ::close(old);
+    }
+    const PortResult r = openDevice(name, fresh);
+    if (!r.ok())
+        return PortResult::failure(PortError::Io, QStringLiteral("The line hung up (%1).").arg(r.text));
+    pollfd p{fresh, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        ::close(fresh);
+        return PortResult::failure(PortError::Io, QStringLiteral("The line hung up."));
+    }
+    fd_ = fresh;
+    lost_ = false;
+    wake();
     return PortResult::success();
 }
 
@@ -242,8 +343,13 @@ PortResult PosixSerialPort::waitWritten(int fd, int timeoutMs)
 
 PortResult PosixSerialPort::discardInput()
 {
+    if (!isOpen())
+        return closedPort();
+    // Every exchange starts here, so a port that stopped reading is reopened before the next one.
+    if (PortResult r = recoverIfLost(); !r.ok())
+        return r;
     const int fd = fd_.load();
-    if (fd < 0 || !isOpen())
+    if (fd < 0)
         return closedPort();
     return ::tcflush(fd, TCIFLUSH) == 0 ? PortResult::success() : fromErrno(errno);
 }
@@ -282,8 +388,8 @@ PortResult PosixSerialPort::read(uint8_t* buf, size_t max, size_t& got)
     for (;;) {
         const ssize_t r = ::read(fd, buf, max);
         if (r >= 0) {
-            got = size_t(r);
-            consumed_ += got;
+            consumed_ += size_t(r);
+            got = marksParity_ ? unmarkParity(buf, size_t(r)) : size_t(r);
             return PortResult::success();
         }
         if (errno == EINTR)
@@ -292,6 +398,42 @@ PortResult PosixSerialPort::read(uint8_t* buf, size_t max, size_t& got)
             return PortResult::success();
         return fromErrno(errno);
     }
+}
+
+size_t PosixSerialPort::unmarkParity(uint8_t* buf, size_t n)
+{
+    // With PARMRK a damaged byte x arrives as 0xFF 0x00 x and a real 0xFF as 0xFF 0xFF; a sequence may be
+    // split across reads, so its state is kept between them.
+    size_t out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = buf[i];
+        switch (markState_) {
+        case 0:
+            if (b == 0xFF)
+                markState_ = 1;
+            else
+                buf[out++] = b;
+            break;
+        case 1:
+            if (b == 0xFF) {
+                buf[out++] = 0xFF;
+                markState_ = 0;
+            } else if (b == 0x00) {
+                markState_ = 2;
+            } else {
+                buf[out++] = 0xFF; // not a mark after all
+                buf[out++] = b;
+                markState_ = 0;
+            }
+            break;
+        default:
+            ++inputErrors_;
+            buf[out++] = b; // kept, so the frame keeps its length; the engine refuses it
+            markState_ = 0;
+            break;
+        }
+    }
+    return out;
 }
 
 bool PosixSerialPort::waitForData(int ms, Clock& clock)
@@ -365,6 +507,7 @@ void PosixSerialPort::portThreadLoop()
         if (!watch || p[1].revents == 0)
             continue;
         if (waitingBytes(fd) > 0) {
+            emptyWakes_ = 0;
             const auto consumedBefore = consumed_.load();
             {
                 std::lock_guard lk(m_);
@@ -390,9 +533,19 @@ void PosixSerialPort::portThreadLoop()
             }
             continue;
         }
-        // Readable without a byte to read: the line hung up (the far end of a pseudo-terminal closed, a
-        // USB adapter was pulled). Stop watching it, so that we do not spin; writes and discards report it.
-        lost_ = true;
+        if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // The line hung up (the far end of a pseudo-terminal closed, a USB adapter was pulled). Stop
+            // watching it, so that we do not spin; the next exchange reopens it or reports it gone.
+            lost_ = true;
+            continue;
+        }
+        // Readable without a byte: the sender's input flush took the bytes between the wake-up and the
+        // count. That is no hang-up. Should a driver keep saying so, pause briefly instead of spinning.
+        if (++emptyWakes_ >= 3) {
+            pollfd w{wakeRead_, POLLIN, 0};
+            if (::poll(&w, 1, 5) > 0)
+                drainWake();
+        }
     }
 }
 

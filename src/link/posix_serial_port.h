@@ -8,6 +8,8 @@
 
 #include "link/serial_port.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -41,12 +43,21 @@ public:
     // Which line settings the device accepted on the last open (a pseudo-terminal may refuse some).
     bool hardwareFlowControl() const { return flowControl_.load(); }
     bool oddParity() const { return parity_.load(); }
+    uint64_t inputErrors() const override { return inputErrors_.load(); }
+    QStringList refusedSettings() const override;
 
 private:
     void portThreadLoop();
     void wake();
     void drainWake();
     PortResult waitWritten(int fd, int timeoutMs);
+    // Opens, locks and configures the device; on success `fd` is ready for use.
+    PortResult openDevice(const QString& name, int& fd);
+    // A port whose line hung up is opened once more (a re-plugged adapter, a restarted far end);
+    // failing that, the hang-up is reported as an I/O error.
+    PortResult recoverIfLost();
+    // Takes parity marks (0xFF 0x00 x) and doubled 0xFF bytes out of `n` bytes read into `buf`.
+    size_t unmarkParity(uint8_t* buf, size_t n);
 
     mutable std::mutex m_;
     std::condition_variable stateCv_;
@@ -65,6 +76,11 @@ private:
     std::thread thread_;
     std::atomic<bool> flowControl_{false};
     std::atomic<bool> parity_{false};
+    std::atomic<bool> marksParity_{false}; // PARMRK took: damaged bytes come marked
+    std::atomic<uint64_t> inputErrors_{0}; // bytes received with a parity or framing error
+    int markState_ = 0;                    // port thread: 0 none, 1 after 0xFF, 2 after 0xFF 0x00
+    QStringList refused_;                  // guarded by m_
+    int emptyWakes_ = 0;                   // port thread: readable without a byte, in a row
 };
 
 } // namespace cvm

@@ -81,6 +81,8 @@ PortResult ScriptedPort::write(const uint8_t* data, size_t n)
     if (!script_.empty() && (!script_.front().onLineEnd || lineEnd)) {
         ScriptedReply r = std::move(script_.front());
         script_.pop_front();
+        if (r.damaged)
+            ++inputErrors_;
         for (size_t i = 0; i < r.pieces.size(); ++i) {
             if (r.holdRest && i > 0)
                 held_.push_back(std::move(r.pieces[i]));
@@ -151,6 +153,12 @@ Bytes ScriptedPort::written() const
     for (const Bytes& w : writes_)
         all.insert(all.end(), w.begin(), w.end());
     return all;
+}
+
+uint64_t ScriptedPort::inputErrors() const
+{
+    std::lock_guard lk(m_);
+    return inputErrors_;
 }
 
 int ScriptedPort::discardCount() const

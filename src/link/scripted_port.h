@@ -25,6 +25,8 @@ struct ScriptedReply {
     // The pieces after the first are held back until the next write: the receiver stays waiting for
     // them across the end of the transaction (a late answer).
     bool holdRest = false;
+    // The port marks a byte of this reply as received with a parity error.
+    bool damaged = false;
 };
 
 class ScriptedPort final : public BufferedPort {
@@ -39,6 +41,8 @@ public:
     void replyPieces(std::vector<Bytes> pieces) { add({std::move(pieces), false, false}); }
     void replyText(const QByteArray& text, bool onLineEnd = true);
     void noReply() { add({{}, false, false}); }
+    // An answer with a byte the port received with a parity error.
+    void replyDamaged(const Bytes& bytes) { add({{bytes}, false, false, true}); }
     // The first piece now, the rest only with the next write.
     void replyHeld(std::vector<Bytes> pieces) { add({std::move(pieces), false, true}); }
     // The next call of `op` fails with `e` (one shot; several calls queue up in order per operation).
@@ -55,6 +59,7 @@ public:
     size_t repliesLeft() const;
 
     PortResult write(const uint8_t* data, size_t n) override;
+    uint64_t inputErrors() const override;
 
 protected:
     PortResult injected(PortOp op) override;
@@ -71,6 +76,7 @@ private:
     std::array<std::deque<PortResult>, 6> failures_;
     std::vector<Bytes> writes_;
     int discards_ = 0;
+    uint64_t inputErrors_ = 0;
 };
 
 } // namespace cvm

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,12 @@ public:
     // Blocks until bytes are waiting or `ms` have passed on `clock`; true when bytes are waiting. Returns
     // false early when the port is closed or the line is gone, so callers treat false as "nothing came".
     virtual bool waitForData(int ms, Clock& clock) = 0;
+
+    // Received bytes the port marked as damaged (parity or framing error) since it was opened; a
+    // transaction during which this grows is treated as one whose answer failed its checksum.
+    virtual uint64_t inputErrors() const { return 0; }
+    // The line settings the device refused (read back after opening), e.g. "odd parity"; empty: none.
+    virtual QStringList refusedSettings() const { return {}; }
 
     // The handler called on the port's thread when bytes are waiting. Replacing or clearing it waits
     // until a running call has returned (unless called from that very handler), so the owner of the

@@ -70,6 +70,10 @@ struct ConsoleState {
     bool firstConnection = true;
     bool online4the1stTime = true;
     uint8_t fV = 0; // request variant of the system-status and unit-configuration commands
+    // Where a full read that failed on the link goes on (0: from the start), and the variant it had
+    // found; only the stability check or a search for the port (a new system, perhaps) clears it.
+    uint8_t fullReadResume = 0;
+    uint8_t fullReadResumeFv = 0;
     int boxTotal = 0;
     QDateTime OptLogTime;
 

@@ -222,8 +222,10 @@ void PollingCycle::errorHandling(int result)
 void PollingCycle::InitStaticData(bool resetTabs, PollState state)
 {
     s_.sysSts = state;
-    if (state <= PollState::CheckingStability)
+    if (state <= PollState::CheckingStability) {
         s_.stabilityCnt = 0;
+        s_.fullReadResume = 0;
+    }
     s_.tickCnt = 0;
     s_.fV = 0;
     steps_.staticDataReset(resetTabs);
@@ -235,6 +237,7 @@ int PollingCycle::searchPort()
     const int r = steps_.portCheck();
     if (r == 1) {
         s_.stabilityCnt = 0;
+        s_.fullReadResume = 0;
         s_.sysSts = PollState::CheckingStability;
     } else if (r == -20) {
         s_.sysSts = PollState::RecoveryOffered;
@@ -323,6 +326,7 @@ void PollingCycle::checkStability()
             return; // checked again at the next tick
         if (r != 1) {
             s_.sysSts = PollState::Searching;
+            s_.fullReadResume = 0;
             return;
         }
     }

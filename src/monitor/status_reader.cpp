@@ -63,57 +63,108 @@ int StatusReader::refuse(const QString& why, int unitId, int slot)
 int StatusReader::ReadWholeSystem(uint8_t& flags)
 {
     flags = 0;
-    uint16_t presence = 0;
-    int rc = RdSysSts(1, flags, presence);
-    if (rc != kOk || (flags & kFlagNotReady))
-        return rc;
-    if ((rc = RdExtraSts()) != kOk)
-        return rc;
-    rc = RdUnitConfig();
-    if (rc == kConsoleClosing) {
-        hooks_.stopPollingTimer();
-        hooks_.closeMainWindow();
-        return rc;
-    }
-    if (rc != kOk)
-        return rc;
-    if (state_.fV != 2) {
-        // Firmware older than 3.00: the console cannot work with this system.
-        hooks_.stopPollingTimer();
-        ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 11), DialogButtons::Ok, DialogIcon::Warning, true);
-        hooks_.closeMainWindow();
-        return kConsoleClosing;
-    }
-    if ((rc = RdCommIfInfo(true)) != kOk)
-        return rc;
-    if (state_.firstConnection && model_.sysParams.prefKeyLk) {
-        if ((rc = cmd_.cmdWrKeyLock(true, 0xFFFF)) != kOk)
+    // A read that failed on the link goes on at the step that failed, as long as the same units are
+    // there: starting again would cost hundreds of exchanges on a line that loses one answer in fifty.
+    uint8_t from = state_.fullReadResume;
+    state_.fullReadResume = 0;
+    if (from > 0 && !offLine()) {
+        uint16_t presence = 0;
+        int rc = RdSysSts(3, flags, presence);
+        if (rc != kOk) {
+            state_.fullReadResume = from;
             return rc;
+        }
+        if (flags & kFlagNotReady)
+            return rc;
+        uint16_t known = 0;
+        for (const VxbUnit& u : model_.vxbs.units)
+            known = static_cast<uint16_t>(known | (1u << (u.id & 0x0F)));
+        if (known != presence || model_.vxbs.uNum() == 0)
+            from = 0;
+        else
+            state_.fV = state_.fullReadResumeFv;
     }
-    if ((rc = RdSysSts(2, flags, presence)) != kOk || (flags & kFlagNotReady))
+    const int rc = readWholeSystemFrom(from, flags);
+    return rc;
+}
+
+int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
+{
+    uint8_t step = 0;
+    // A failed step is remembered, so the next read goes on there (and reads that step again).
+    auto failedAt = [&](int rc) {
+        if (rc != kOk && rc != kConsoleClosing) {
+            state_.fullReadResume = step;
+            state_.fullReadResumeFv = state_.fV;
+        }
         return rc;
-    if ((rc = GetLvlLedColorThr(model_.sysParams.lvlThrVariBM, model_.sysParams.LvlThr)) != kOk)
-        return rc;
-    if (state_.firstConnection) {
-        hooks_.enableCopyUnitPicture();
-        state_.firstConnection = false;
+    };
+    auto due = [&](uint8_t n) {
+        step = n;
+        return from <= n;
+    };
+
+    uint16_t presence = 0;
+    int rc = kOk;
+    if (due(0)) {
+        if ((rc = RdSysSts(1, flags, presence)) != kOk || (flags & kFlagNotReady))
+            return failedAt(rc);
     }
-    if (steps_.restoreBoxOrder)
-        steps_.restoreBoxOrder();
-    if ((rc = UpdateFPGAver_SeriFmtInfo()) != kOk)
-        return rc;
-    if (hooks_.firmwareUpdateWindowOpen())
-        hooks_.closeFirmwareUpdateWindow();
-    if ((rc = RdClkSts()) != kOk)
-        return rc;
-    if ((rc = RdAllChannelParameters()) != kOk)
-        return rc;
-    if ((rc = runStep(steps_.readRoutingAndGroups)) != kOk)
-        return rc;
-    if ((rc = runStep(steps_.readUnitNames)) != kOk)
-        return rc;
-    if ((rc = runStep(steps_.readOptical)) != kOk)
-        return rc;
+    if (due(1) && (rc = RdExtraSts()) != kOk)
+        return failedAt(rc);
+    if (due(2)) {
+        rc = RdUnitConfig();
+        if (rc == kConsoleClosing) {
+            hooks_.stopPollingTimer();
+            hooks_.closeMainWindow();
+            return rc;
+        }
+        if (rc != kOk)
+            return failedAt(rc);
+        if (state_.fV != 2) {
+            // Firmware older than 3.00: the console cannot work with this system.
+            hooks_.stopPollingTimer();
+            ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 11), DialogButtons::Ok, DialogIcon::Warning, true);
+            hooks_.closeMainWindow();
+            return kConsoleClosing;
+        }
+    }
+    if (due(3) && (rc = RdCommIfInfo(true)) != kOk)
+        return failedAt(rc);
+    if (due(4)) {
+        if (state_.firstConnection && model_.sysParams.prefKeyLk) {
+            if ((rc = cmd_.cmdWrKeyLock(true, 0xFFFF)) != kOk)
+                return failedAt(rc);
+        }
+        if ((rc = RdSysSts(2, flags, presence)) != kOk || (flags & kFlagNotReady))
+            return failedAt(rc);
+    }
+    if (due(5)) {
+        if ((rc = GetLvlLedColorThr(model_.sysParams.lvlThrVariBM, model_.sysParams.LvlThr)) != kOk)
+            return failedAt(rc);
+        if (state_.firstConnection) {
+            hooks_.enableCopyUnitPicture();
+            state_.firstConnection = false;
+        }
+        if (steps_.restoreBoxOrder)
+            steps_.restoreBoxOrder();
+    }
+    if (due(6)) {
+        if ((rc = UpdateFPGAver_SeriFmtInfo()) != kOk)
+            return failedAt(rc);
+        if (hooks_.firmwareUpdateWindowOpen())
+            hooks_.closeFirmwareUpdateWindow();
+    }
+    if (due(7) && (rc = RdClkSts()) != kOk)
+        return failedAt(rc);
+    if (due(8) && (rc = RdAllChannelParameters()) != kOk)
+        return failedAt(rc);
+    if (due(9) && (rc = runStep(steps_.readRoutingAndGroups)) != kOk)
+        return failedAt(rc);
+    if (due(10) && (rc = runStep(steps_.readUnitNames)) != kOk)
+        return failedAt(rc);
+    if (due(11) && (rc = runStep(steps_.readOptical)) != kOk)
+        return failedAt(rc);
 
     hooks_.refreshRoutingList();
     hooks_.refreshChannelList();

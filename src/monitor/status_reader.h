@@ -111,6 +111,7 @@ private:
     void logLine(const QString& text, const QString& colour);
 
     // status_reader.cpp
+    int readWholeSystemFrom(uint8_t step, uint8_t& flags);
     int readOneUnitConfig(VxbUnit& unit, bool first, bool connected, bool& mrxSeen);
     // status_reader_commif.cpp
     int readCommIf(VxbUnit& unit, int slot, bool init);

@@ -111,10 +111,10 @@ TEST_F(EngineTest, FramesArrivingTogetherOrInPiecesYieldTheLastWholeFrame)
     EXPECT_EQ(port.writes().size(), chunkings.size());
 }
 
-TEST_F(EngineTest, TimeOutIsReportedAtOnceAndNotRetried)
+TEST_F(EngineTest, TimeOutOfAWriteIsReportedAtOnceAndNotRetried)
 {
     port.noReply();
-    Frame f = rdFrame();
+    Frame f = makeFrame(0x27, {0x00, 0x01, 0x02, 0x03});
     EXPECT_EQ(engine->HandleSendCommand(f, 3), -12);
     EXPECT_EQ(port.writes().size(), 1u);
     EXPECT_EQ(clock.nowMs(), 2000); // wait factor 2

@@ -2,6 +2,9 @@
 
 #include "engine_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace cvm::test {
 namespace {
 
@@ -58,18 +61,37 @@ TEST_F(EngineTest, UnsolicitedFrameLeavesTheLastAnswerAlone)
 
 TEST_F(EngineTest, ReleasedTransactionDropsItsAnswer)
 {
-    // A hanging transaction is released by hand (the dialog's OK button); its answer, should it come
-    // after all, is dropped, and the next exchange works.
+    // A hanging transaction is released by hand (the dialog's OK button) while its sender still waits:
+    // the wait ends at once as a lost answer, the answer that comes after all is dropped, and the next
+    // exchange gets its own.
+    LinkEngine real(port, ui, SystemClock::instance(), texts);
     port.replyHeld({{0x01, 0x87}, {0x05, 0x8D}});
+    std::atomic<int> result{0};
+    const auto start = std::chrono::steady_clock::now();
+    std::thread sender([&] {
+        QString err;
+        Frame f = rdFrame();
+        result = real.SendVxbCmd(f, err);
+    });
+    for (int i = 0; i < 2000 && real.rcvCmplt(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(real.rcvCmplt());
+    real.releaseTransaction();
+    EXPECT_TRUE(real.rcvCmplt());
+    sender.join();
+    EXPECT_EQ(result.load(), -12);
+    // Well before the 2 s the wait would otherwise have taken.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(port.writes().size(), 1u);
+
+    // The late half spoils the first try of the next exchange (it cannot be told from a new answer
+    // that started early); the resend gets the answer whole.
+    port.reply(kRdAns9);
+    port.reply(kRdAns9);
     QString err;
     Frame f = rdFrame();
-    EXPECT_EQ(engine->SendVxbCmd(f, err), -12);
-    engine->releaseTransaction();
-    EXPECT_TRUE(engine->rcvCmplt());
-    port.reply(kRdAns9);
-    port.reply(kRdAns9);
-    EXPECT_EQ(engine->SendVxbCmd(f, err), 1);
-    EXPECT_EQ(rcvBytes(4), kRdAns9);
+    EXPECT_EQ(real.SendVxbCmd(f, err), 1);
+    EXPECT_EQ(Bytes(real.rcvCmd().begin(), real.rcvCmd().begin() + 4), kRdAns9);
 }
 
 } // namespace

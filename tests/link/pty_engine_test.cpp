@@ -62,6 +62,8 @@ public:
         master_ = -1;
     }
     int requests() const { return requests_.load(); }
+    // The pause after each piece of an answer (default 3 ms).
+    void setGap(std::function<std::chrono::microseconds()> g) { gap_ = std::move(g); }
 
 private:
     void run()
@@ -93,7 +95,7 @@ private:
                 ++requests_;
                 for (const Bytes& piece : answer_(req)) {
                     [[maybe_unused]] ssize_t w = ::write(master_, piece.data(), piece.size());
-                    std::this_thread::sleep_for(3ms); // the pieces arrive apart
+                    std::this_thread::sleep_for(gap_ ? gap_() : 3000us); // the pieces arrive apart
                 }
             }
         }
@@ -102,6 +104,7 @@ private:
     int master_ = -1;
     QString slavePath_;
     Answer answer_;
+    std::function<std::chrono::microseconds()> gap_;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::thread thread_;
@@ -199,8 +202,57 @@ TEST_F(PtyTest, FarEndHangingUpEndsInAFailureNotAHang)
     unit.stop();
     unit.closeMaster();
     Frame f = makeFrame(0x02);
-    EXPECT_LT(engine.HandleSendCommand(f, 1), 0);
+    // The single-attempt connection test on a line that hung up: the buffers cannot be cleared (the
+    // port cannot be opened again either), which is the quiet "device gone" of the port check.
+    EXPECT_EQ(engine.HandleSendCommand(f, 1), -21);
     EXPECT_TRUE(engine.rcvCmplt());
+    EXPECT_TRUE(ui.errorDialogs.isEmpty());
+}
+
+TEST_F(PtyTest, FlushesRacingStrayBytesNeverMakeThePortDeaf)
+{
+    // Every answer is followed, a moment later, by a stray acknowledgement, so the input flush at the
+    // start of the next exchange keeps taking bytes the port thread has just been woken for. Busy threads
+    // load the machine. A wake-up without data once made the port stop reading for good.
+    std::atomic<unsigned> seed{12345};
+    unit.setGap([&seed] {
+        unsigned s = seed.load() * 1103515245u + 12345u;
+        seed = s;
+        return std::chrono::microseconds((s >> 16) % 1500);
+    });
+    unit.start([](const Bytes& req) -> std::vector<Bytes> {
+        const Bytes ans = withChecksum({0x01, uint8_t(req[1] + 0x80), req[2], 0});
+        return {ans, {0x00, 0x80, 0x80}};
+    });
+    ASSERT_TRUE(port.open(unit.slavePath()).ok());
+    LinkEngine engine(port, ui, SystemClock::instance(), texts);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> load;
+    for (int i = 0; i < 3; ++i)
+        load.emplace_back([&done] {
+            volatile unsigned x = 0;
+            while (!done)
+                x = x + 1;
+        });
+    // A stray frame that lands after a flush may spoil an exchange (an unexpected code, resent); only a
+    // lost answer, a time-out, tells of a port that stopped reading.
+    int lost = 0;
+    int answered = 0;
+    const int total = 1500;
+    for (int i = 0; i < total && lost == 0; ++i) {
+        Frame f = makeFrame(0x07, {uint8_t(i)});
+        QString err;
+        const int r = engine.SendVxbCmd(f, err);
+        if (r == -12)
+            ++lost;
+        else if (r == 1)
+            ++answered;
+    }
+    done = true;
+    for (std::thread& t : load)
+        t.join();
+    EXPECT_EQ(lost, 0);
+    EXPECT_GT(answered, total * 9 / 10);
 }
 
 } // namespace
