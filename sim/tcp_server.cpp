@@ -2,6 +2,8 @@
 
 #include "sim/posix_wait.h"
 
+#include "base/host_port.h"
+
 #include <QByteArray>
 #include <arpa/inet.h>
 #include <climits>
@@ -28,29 +30,11 @@ void closeFd(int& fd)
 
 bool parseListenAddress(const QString& text, TcpOptions* o, QString* error)
 {
-    QString host = QStringLiteral("127.0.0.1");
-    QString portText = text;
-    if (text.startsWith(u'[')) {
-        const int close = text.indexOf(QLatin1String("]:"));
-        if (close < 0) {
-            *error = QStringLiteral("\"%1\": an IPv6 address is written [ADDRESS]:PORT").arg(text);
-            return false;
-        }
-        host = text.mid(1, close - 1);
-        portText = text.mid(close + 2);
-    } else if (const int colon = text.lastIndexOf(u':'); colon >= 0) {
-        if (colon > 0)
-            host = text.left(colon);
-        portText = text.mid(colon + 1);
-    }
-    bool ok = false;
-    const uint port = portText.toUInt(&ok);
-    if (!ok || port > 65535) {
-        *error = QStringLiteral("\"%1\" is not a TCP port (0 to 65535)").arg(portText);
+    const auto hp = cvm::parseHostPort(text, QStringLiteral("127.0.0.1"), error);
+    if (!hp)
         return false;
-    }
-    o->host = host;
-    o->port = quint16(port);
+    o->host = hp->host;
+    o->port = hp->port;
     return true;
 }
 

@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTextStream>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -29,7 +31,10 @@ public:
     EditorUpperTab editorUpperTab() const override { return EditorUpperTab::OpticTemp; }
 };
 
-void onSignal(int) { g_interrupted = true; }
+void onSignal(int)
+{
+    g_interrupted = true;
+}
 
 void printUsage(QTextStream& out)
 {
@@ -144,7 +149,10 @@ private:
         int wait = console_->timerInterval();
         while (wait > 0 && !g_interrupted) {
             const int slice = std::min(wait, 100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+            // Waiting in an event loop lets the commands that serve (metrics over HTTP) answer meanwhile.
+            QEventLoop pause;
+            QTimer::singleShot(slice, &pause, &QEventLoop::quit);
+            pause.exec();
             wait -= slice;
         }
     }

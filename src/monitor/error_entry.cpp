@@ -200,6 +200,18 @@ QString mrxText(QString s, bool mrx)
 
 } // namespace
 
+int errorEntryUnit(const QByteArray& entry)
+{
+    if (entry.isEmpty())
+        return -1;
+    const int code = static_cast<quint8>(entry.at(0));
+    const int at = code == 14 ? 2 : 1;
+    if (errorTagDetails(code) < 1 || entry.size() <= at)
+        return -1;
+    const int unit = static_cast<quint8>(entry.at(at));
+    return unit < 16 ? unit : -1;
+}
+
 int errorDisplayIndex(int code, int d2)
 {
     if (code >= 0 && code <= 16)

@@ -32,6 +32,9 @@ struct ErrorReport {
     bool complete = true; // the entry held every detail byte its code needs
 };
 
+// The unit ID an entry names (d2 for code 14, d1 for the other codes whose location names a unit), -1 when
+// it names none or lacks the byte.
+int errorEntryUnit(const QByteArray& entry);
 // Display index k of code c (d2 decides for code 32).
 int errorDisplayIndex(int code, int d2);
 // Advice index k2: 3 for codes 8, 9 and 10, else k.

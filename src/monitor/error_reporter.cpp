@@ -57,6 +57,7 @@ bool ErrorReporter::MakeErrMsgAndShowDialog(const QByteArray& entry)
 {
     const bool mrx = hooks_.isMrx && hooks_.isMrx();
     const ErrorReport r = decodeErrorEntry(entry, texts_, mrx, hooks_.firmwareOf);
+    ++reported_[{errorEntryUnit(entry), r.code}];
     log(r.logLine, kOrangeRed);
     ShowErrorDialog(r.dialogText, r.location, r.tag);
     return r.passOn;

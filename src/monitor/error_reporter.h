@@ -91,6 +91,9 @@ public:
     void setErrorDialogPos(QPoint p) { errorDialogPos_ = p; }
     QPoint nextErrorDialogPos() const { return nextErrorDialogPos_; }
     quint16 boxRemovedFlag(int unit) const;
+    // Unit errors reported since the start, by (unit ID or -1 when the entry names none, code): what a
+    // monitoring system counts.
+    const std::map<std::pair<int, int>, quint64>& reportedErrors() const { return reported_; }
 
     // Label lines of the dialog text for its height (at least 3): split at line feeds, a line holding only a
     // carriage return counts one, every other line as many as `wrappedLines` says it wraps into, and an
@@ -113,6 +116,7 @@ private:
     ErrorReporterHooks hooks_;
     std::map<QString, OpenDialog> open_;
     int blockingOpen_ = 0;
+    std::map<std::pair<int, int>, quint64> reported_;
     QPoint errorDialogPos_{100, 100};
     QPoint nextErrorDialogPos_{100, 100};
     std::array<quint16, 16> boxRemovedFlag_{};

@@ -387,3 +387,19 @@ TEST(ErrorDialogLayout, LabelLines)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ErrorReporterTest, ReportedEntriesAreCountedByUnitAndCode)
+{
+    reporter->MakeErrMsgAndShowDialog(bytes({5, 0, 2})); // unit 0 (transmitting unit)
+    reporter->MakeErrMsgAndShowDialog(bytes({5, 0, 1}));
+    reporter->MakeErrMsgAndShowDialog(bytes({14, 3, 2, 1})); // code 14 names its unit in d2
+    reporter->MakeErrMsgAndShowDialog(bytes({7}));           // names no unit
+    reporter->MakeErrMsgAndShowDialog(bytes({1}));           // its unit byte is missing
+    reporter->MakeErrMsgAndShowDialog(bytes({1, 200}));      // not a unit
+    const std::map<std::pair<int, int>, quint64> expected{{{0, 5}, 2}, {{2, 14}, 1}, {{-1, 7}, 1}, {{-1, 1}, 2}};
+    EXPECT_EQ(reporter->reportedErrors(), expected);
+}
+
+} // namespace
