@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/message_tables.h"
+#include "base/safe_file.h"
 #include "base/ui_port.h"
 #include "config_file/config_apply.h"
 #include "config_file/csv_cells.h"
@@ -13,7 +14,6 @@
 #include "monitor/console_state.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace cvm {
 
@@ -54,25 +54,39 @@ int usedRoutingNumbers(const SystemModel& m)
     return used;
 }
 
-// Everything a failed load must give back: it may already have cleared names and free-number maps.
+// Everything a refused or declined load must give back: it may already have cleared names and
+// free-number maps and refilled the temporary model, which the next save and backup would otherwise
+// take for the last loaded file.
 struct LoadSnapshot {
     std::array<QString, kMaxRtNo> names;
     std::array<int32_t, 8> lrn{};
     std::array<int32_t, 4> gpi{};
-    void take(const SystemModel& m)
+    VxbList tmp;
+    UnitIndex tmpIdx{};
+    SystemInfo tmpParams;
+    int boxTotal = 0;
+    void take(const SystemModel& m, const ConsoleState& st)
     {
         for (int i = 0; i < kMaxRtNo; ++i)
             names[static_cast<size_t>(i)] = m.rtlst.at(i) ? m.rtlst.at(i)->name : QString();
         lrn = m.AvailableLrn;
         gpi = m.AvailableGpiNo;
+        tmp = m.vxbs_tmp;
+        tmpIdx = m.IdxOfUidtmp;
+        tmpParams = m.sysParams_tmp;
+        boxTotal = st.boxTotal;
     }
-    void restore(SystemModel& m) const
+    void restore(SystemModel& m, ConsoleState& st) const
     {
         for (int i = 0; i < kMaxRtNo; ++i)
             if (Routing* r = m.rtlst.at(i))
                 r->name = names[static_cast<size_t>(i)];
         m.AvailableLrn = lrn;
         m.AvailableGpiNo = gpi;
+        m.vxbs_tmp = tmp;
+        m.IdxOfUidtmp = tmpIdx;
+        m.sysParams_tmp = tmpParams;
+        st.boxTotal = boxTotal;
     }
 };
 
@@ -253,22 +267,11 @@ bool ConfigFiles::SaveCsvFile(const QString& path, bool bakup)
         }
     }
     const QByteArray bytes = buildCsv(bakup, version);
-    // Written beside the target and renamed over it once complete: a crash or a full disk leaves the
-    // previous file as it was.
-    QSaveFile f(path);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = f.write(bytes) == bytes.size();
-    if (ok)
-        ok = f.commit();
-    else
-        f.cancelWriting();
-    if (!ok) {
-        const int msg = f.error() == QFileDevice::PermissionsError ? 33 : 32;
-        ui_.ShowWarningDialog(f.errorString() + QStringLiteral("\r") + warning(msg), DialogButtons::Ok,
+    const FileWriteResult w = writeFileSafely(path, bytes);
+    if (!w.ok)
+        ui_.ShowWarningDialog(w.error + QStringLiteral("\r") + warning(w.permission ? 33 : 32), DialogButtons::Ok,
                               DialogIcon::Warning, true);
-    }
-    return ok;
+    return w.ok;
 }
 
 int ConfigFiles::SaveFileClick(bool chkBusy2, bool cntBusy)
@@ -388,6 +391,12 @@ public:
     bool clkAllowed() override { return onClkAllowed(); }
     int clkRead() override { return onClkRead(); }
     void missingBox(int line, int unitId, int boxId) override { onMissingBox(line, unitId, boxId); }
+    void nameCut(int line) override
+    {
+        if (onNameCut)
+            onNameCut(line);
+    }
+    std::function<void(int)> onNameCut;
 };
 
 constexpr int kDeclined = 100;
@@ -418,11 +427,34 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     }
     bool mrx = false;
     const int version = CheckVerOfFileAndMRX(doc, mrx);
-    if (offLine ? (version == 255 || version > 4) : (version != 3 && version != 4))
+    if (offLine ? (version == 255 || version > 4) : (version != 3 && version != 4)) {
+        // Not silently: the operator must learn that this file is not one the console reads.
+        const QString why = warning(37) + QStringLiteral(" ") + texts_.text(MsgTable::LCF_ErrMsg, 1) +
+                            (version == 255 ? QString() : QStringLiteral(" (VER %1)").arg(version));
+        ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), 0, QStringLiteral("Yellow"));
+        ui_.ShowWarningDialog(why, DialogButtons::Ok, DialogIcon::Warning, true);
         return LoadResult::Nothing;
+    }
+    const int oldFileType = file_type;
+    const uint8_t oldFv = state_.fV;
     if (offLine && version >= 3)
         state_.fV = 2;
     file_type = version == 4 ? 2 : 1;
+    // A load that ends before anything was taken leaves the file version and firmware variant as they were.
+    struct VersionBack {
+        ConfigFiles& f;
+        ConsoleState& st;
+        int type;
+        uint8_t fv;
+        bool keep = false;
+        ~VersionBack()
+        {
+            if (!keep) {
+                f.file_type = type;
+                st.fV = fv;
+            }
+        }
+    } versionBack{*this, state_, oldFileType, oldFv};
 
     const uint16_t present = CheckKeyWord(doc);
     if ((present & Section::All) == 0)
@@ -470,7 +502,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     const AutoBackup backup = req.compareOnly ? AutoBackup() : SaveFileAuto(false, bk);
 
     LoadSnapshot snapshot;
-    snapshot.take(model_);
+    snapshot.take(model_, state_);
     diff_ = UnitDifferences();
     if ((offLine && !namesOnly) || control) {
         prepareTmpUnits(model_, scan.units);
@@ -526,7 +558,14 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
                                  InSqar(QStringLiteral("Box: ") + BoxIdStr(boxId)),
                              0, QStringLiteral("Yellow"));
     };
+    hooks.onNameCut = [&](int line) {
+        ui_.AddStatusComment(
+            texts_.text(MsgTable::CurrStsStrs, 71) + QStringLiteral(": ") +
+                InSqar(texts_.text(MsgTable::VxbStdText, 2) + QLatin1Char(' ') + QString::number(line)),
+            0, QStringLiteral("Yellow"));
+    };
     CsvReadOptions opt;
+    opt.names = nameCodec ? nameCodec() : NameCodec();
     opt.selection = sel;
     opt.offLine = offLine;
     opt.version = version;
@@ -542,7 +581,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         Backups::removeFiles(backup.deferredDelete);
     if (res.code != 0) {
         // Nothing of a file with an error stays: the names and free-number maps it cleared come back.
-        snapshot.restore(model_);
+        snapshot.restore(model_, state_);
         if (res.code == kDeclined) {
             logLine(67, QString());
             return LoadResult::Nothing;
@@ -550,9 +589,10 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         return res.code + 1 + res.line * 256;
     }
     if (req.compareOnly) {
-        snapshot.restore(model_);
+        snapshot.restore(model_, state_);
         return LoadResult::Compared;
     }
+    versionBack.keep = true;
     if ((sel & Section::NRN) && sel != Section::NRN)
         model_.CopyRtNoName2Bup();
     if (warnNoMaster)
@@ -694,6 +734,13 @@ void ConfigFiles::takeOverLoadedModel()
     model_.InitSelectSet();
     if (targets_)
         targets_->rebuildListsAfterOffLineLoad();
+}
+
+void ConfigFiles::forgetLastLoad()
+{
+    model_.vxbs_tmp.Clear();
+    SystemModel::buildIdxOfUid(model_.vxbs_tmp, model_.IdxOfUidtmp);
+    tmpFromLoad_ = false;
 }
 
 QString ConfigFiles::loadedFileName() const

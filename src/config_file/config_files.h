@@ -9,6 +9,7 @@
 #include "config_file/config_compare.h"
 #include "config_file/csv_document.h"
 #include "config_file/recent_files.h"
+#include "link/name_codec.h"
 
 #include <QDateTime>
 #include <QString>
@@ -67,6 +68,8 @@ public:
     void ResetFileNameAndChanged();
     // The clock master the parameter editor's system page shows (255 none); the default is the system's.
     std::function<uint8_t()> clockMasterSelection;
+    // The unit-name code page names of a file are cut in; the default is windows-1252.
+    std::function<NameCodec()> nameCodec;
     // Time of saving and of backup names; the default is now.
     std::function<QDateTime()> now;
 
@@ -109,6 +112,8 @@ public:
     QString loadedFileName() const;
     QString loadedRtNameFileName() const { return loadNRNinOFLFn; }
     void forgetLoadedFile() { ResetFileNameAndChanged(); }
+    // "New": the last load's temporary model no longer describes anything, so no later save keeps its units.
+    void forgetLastLoad();
 
     Backups& backups() { return backups_; }
     RecentFiles& recent() { return recent_; }

@@ -3,6 +3,8 @@
 #include "model/const_data.h"
 #include "model/type_text.h"
 
+#include <algorithm>
+
 namespace cvm {
 
 uint16_t sectionBit(QStringView keyword)
@@ -47,22 +49,37 @@ QString sectionListText(uint16_t mask)
     return names.join(QLatin1Char(','));
 }
 
-QStringList splitCsvLine(QStringView line)
+namespace {
+
+qsizetype contentEnd(QStringView line)
 {
     qsizetype end = line.size();
     while (end > 0 && line[end - 1] == QLatin1Char(','))
         --end;
+    return end;
+}
+
+} // namespace
+
+QStringList splitCsvLine(QStringView line, qsizetype maxCells)
+{
+    const qsizetype end = contentEnd(line);
     QStringList cells;
     if (end == 0)
         return cells;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= end; ++i) {
+    for (qsizetype i = 0; i <= end && cells.size() < maxCells; ++i) {
         if (i == end || line[i] == QLatin1Char(',')) {
             cells.append(line.mid(start, i - start).toString());
             start = i + 1;
         }
     }
     return cells;
+}
+
+bool hasTooManyCells(QStringView line)
+{
+    return line.left(contentEnd(line)).count(QLatin1Char(',')) >= kMaxCellsPerLine;
 }
 
 std::optional<int> cellInt(QStringView cell)
@@ -83,13 +100,25 @@ std::optional<int> cellInt(QStringView cell)
     return negative ? -v : v;
 }
 
+namespace {
+
+// Commas, line breaks and other control characters would split, end or spoil the row (the reader
+// refuses control characters).
+bool unsafeInCell(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c == QLatin1Char(',') || u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+
+} // namespace
+
 QString sanitizeCell(const QString& text)
 {
     if (isCellSafe(text))
         return text;
     QString s = text;
     for (QChar& c : s) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (unsafeInCell(c))
             c = QLatin1Char(' ');
     }
     return s;
@@ -97,11 +126,7 @@ QString sanitizeCell(const QString& text)
 
 bool isCellSafe(const QString& text)
 {
-    for (QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return false;
-    }
-    return true;
+    return std::none_of(text.begin(), text.end(), unsafeInCell);
 }
 
 QString slotToken(int slot)

@@ -41,8 +41,15 @@ QString sectionKeyword(uint16_t bit);
 std::optional<uint16_t> parseSectionList(const QString& text);
 QString sectionListText(uint16_t mask);
 
-// Removes every trailing comma and splits at commas (no quoting: a cell runs to the next comma).
-QStringList splitCsvLine(QStringView line);
+// More cells than any row of a full system holds (an ART row of a routing number sent to every output
+// of 16 units stays far below): a line with more is refused, and no line costs more than this many cells.
+inline constexpr qsizetype kMaxCellsPerLine = 16384;
+
+// Removes every trailing comma and splits at commas (no quoting: a cell runs to the next comma). At most
+// `maxCells` cells are returned; the rest of the line is dropped.
+QStringList splitCsvLine(QStringView line, qsizetype maxCells = kMaxCellsPerLine);
+// True when the line holds more than kMaxCellsPerLine cells (trailing commas not counted).
+bool hasTooManyCells(QStringView line);
 
 // A decimal integer with an optional leading "-", at most 9 digits (so it never overflows); nullopt for
 // anything else, including blanks and a "+".

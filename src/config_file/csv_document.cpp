@@ -2,27 +2,69 @@
 
 #include "config_file/csv_cells.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "base/safe_file.h"
+
 #include <QStringDecoder>
 
 namespace cvm {
 
+namespace {
+
+// The decoder of the file's text: UTF-8 after a byte-order mark, else the legacy code page.
+QStringDecoder textDecoder(bool utf8, const QString& legacyCodec)
+{
+    if (utf8)
+        return QStringDecoder(QStringDecoder::Utf8);
+    const QString name = legacyCodec.isEmpty() ? QStringLiteral("windows-1252") : legacyCodec;
+    QStringDecoder dec(name.toLatin1().constData());
+    if (!dec.isValid())
+        dec = QStringDecoder(QStringDecoder::Latin1);
+    return dec;
+}
+
+// True when the bytes decode to text without replacement: UTF-8 must survive the round trip (a genuine
+// U+FFFD in the file does); a legacy code page has no U+FFFD of its own.
+bool decodesCleanly(QByteArrayView bytes, bool utf8, const QString& legacyCodec)
+{
+    if (utf8)
+        return QString::fromUtf8(bytes).toUtf8() == bytes;
+    QStringDecoder dec = textDecoder(false, legacyCodec);
+    const QString text = dec.decode(bytes);
+    return !dec.hasError() && !text.contains(QChar::ReplacementCharacter);
+}
+
+// The 1-based line holding the first byte sequence the code page cannot decode. Line breaks are single
+// bytes below 0x40 in UTF-8 and in every code page used here, so the bytes split into lines as the text does.
+int firstUndecodableLine(QByteArrayView bytes, bool utf8, const QString& legacyCodec)
+{
+    int line = 1;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        if (!end && bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        if (!decodesCleanly(bytes.sliced(start, i - start), utf8, legacyCodec))
+            return line;
+        if (!end && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        ++line;
+    }
+    return 0;
+}
+
+} // namespace
+
 CsvDocument CsvDocument::fromBytes(const QByteArray& bytes, const QString& legacyCodec)
 {
     CsvDocument doc;
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        doc.bom_ = true;
-        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = dec.decode(QByteArrayView(bytes.constData() + 3, bytes.size() - 3));
-    } else {
-        const QString name = legacyCodec.isEmpty() ? QStringLiteral("windows-1252") : legacyCodec;
-        QStringDecoder dec(name.toLatin1().constData());
-        if (!dec.isValid())
-            dec = QStringDecoder(QStringDecoder::Latin1);
-        text = dec.decode(bytes);
-    }
+    doc.bom_ = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = doc.bom_ ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    QStringDecoder dec = textDecoder(doc.bom_, legacyCodec);
+    const QString text = dec.decode(body);
+    if (dec.hasError() || text.contains(QChar::ReplacementCharacter))
+        doc.undecodableLine_ = firstUndecodableLine(body, doc.bom_, legacyCodec);
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -42,26 +84,11 @@ CsvDocument CsvDocument::fromBytes(const QByteArray& bytes, const QString& legac
 CsvDocument CsvDocument::fromFile(const QString& path, OpenError& error, QString& message, const QString& legacyCodec)
 {
     error = OpenError::None;
-    QFile f(path);
-    if (!QFileInfo::exists(path)) {
-        error = OpenError::NotFound;
-        message = QStringLiteral("The file was not found: ") + path;
-        return CsvDocument();
-    }
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = OpenError::Unreadable;
-        message = f.errorString();
-        return CsvDocument();
-    }
-    if (f.size() > kMaxFileBytes) {
-        error = OpenError::TooLarge;
-        message = QStringLiteral("The file is too large to be a configuration file: ") + path;
-        return CsvDocument();
-    }
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        error = OpenError::TooLarge;
-        message = QStringLiteral("The file is too large to be a configuration file: ") + path;
+    QByteArray bytes;
+    const FileReadResult r = readFileSafely(path, kMaxFileBytes, bytes);
+    if (!r.ok) {
+        error = r.notFound ? OpenError::NotFound : r.tooLarge ? OpenError::TooLarge : OpenError::Unreadable;
+        message = r.tooLarge ? QStringLiteral("The file is too large to be a configuration file: ") + path : r.error;
         return CsvDocument();
     }
     return fromBytes(bytes, legacyCodec);

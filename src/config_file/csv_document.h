@@ -25,10 +25,13 @@ public:
 
     const QStringList& lines() const { return lines_; }
     bool hadBom() const { return bom_; }
+    // The first line (1-based) with bytes that are not valid text in the file's encoding; 0 when none.
+    int undecodableLine() const { return undecodableLine_; }
 
 private:
     QStringList lines_;
     bool bom_ = false;
+    int undecodableLine_ = 0;
 };
 
 // The number on the "VER" line (255 when there is none or it cannot be read); `mrx` is true when an

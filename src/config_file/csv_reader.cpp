@@ -130,6 +130,28 @@ void CsvReader::noteMissingBox(int unitId, int boxId, bool cfg_read)
         hooks_->missingBox(line_, unitId, boxId);
 }
 
+// A data row the readers must not see: more cells than any row holds, or control characters (a NUL
+// or a line break inside a name would reach the units and the next saved file).
+int CsvReader::rowTextError(const QString& line)
+{
+    if (hasTooManyCells(line))
+        return RowError::Value;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0))
+            return RowError::Value;
+    }
+    return 0;
+}
+
+QString CsvReader::unitName(const QString& name)
+{
+    QString fitted = opt_.names.fit(name);
+    if (fitted.size() != name.size())
+        hooks_->nameCut(line_);
+    return fitted;
+}
+
 CsvReadResult CsvReader::readPass(const CsvDocument& doc)
 {
     CsvReadResult res;
@@ -148,6 +170,12 @@ CsvReadResult CsvReader::readPass(const CsvDocument& doc)
     };
     for (const QString& l : doc.lines()) {
         ++line_;
+        // Bytes that are not text: the names there would be replaced by marks, so the file is refused.
+        if (line_ == doc.undecodableLine()) {
+            res.code = RowError::Value;
+            res.line = line_;
+            break;
+        }
         const QStringList cells = splitCsvLine(l);
         if (cells.isEmpty() || cells[0].startsWith(QLatin1String("//")))
             continue;
@@ -167,7 +195,12 @@ CsvReadResult CsvReader::readPass(const CsvDocument& doc)
         const uint16_t bit = sectionBit(key);
         if (!(bit & mask))
             continue;
-        int code = 0;
+        int code = rowTextError(l);
+        if (code != 0) {
+            res.code = code;
+            res.line = line_;
+            break;
+        }
         switch (bit) {
         case Section::CFG:
             code = CopyCFGdata2VxbsTmp(cells, uid);
@@ -258,7 +291,7 @@ int CsvReader::CopyCFGdata2VxbsTmp(const QStringList& split, int& uid)
             return RowError::Value;
         cfgUnitsSeen_ |= bit;
         u->type = split[2];
-        u->name = u->nameT = split.value(3);
+        u->name = u->nameT = unitName(split.value(3));
         u->SetNos(u->type == QLatin1String("VXB-16") ? 6 : 11);
         u->Clear();
         uid = u->id;
@@ -293,7 +326,7 @@ int CsvReader::CopyCFGdata2VxbsTmp(const QStringList& split, int& uid)
         const int high = box.chnum >> 4;
         const int low = box.chnum & 0x0F;
         auto setName = [&](int ch, int cell) {
-            const QString n = split.value(cell);
+            const QString n = unitName(split.value(cell));
             if (ch >= 0 && ch < CcsBox::kChannels)
                 box.name[static_cast<size_t>(ch)] = box.nameT[static_cast<size_t>(ch)] = n;
         };
@@ -357,7 +390,7 @@ int CsvReader::CopyCFGdata2VxbsTmp(const QStringList& split, int& uid)
         return RowError::Channel;
     Module* m = u->VxbMod(slot);
     for (int c = 0; c < m->name.size(); ++c)
-        m->name[c] = m->nameT[c] = split.value(5 + c);
+        m->name[c] = m->nameT[c] = unitName(split.value(5 + c));
     if (opt_.offLine)
         defaultModuleGains(*m);
     return 0;

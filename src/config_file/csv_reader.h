@@ -5,6 +5,7 @@
 // the row error code of the format; the first error ends the pass with its line number.
 
 #include "config_file/csv_document.h"
+#include "link/name_codec.h"
 #include "model/system_model.h"
 
 #include <QString>
@@ -48,6 +49,8 @@ public:
     virtual int clkRead() { return 0; }
     // A source, destination, member or row names a box the unit does not have.
     virtual void missingBox(int /*line*/, int /*unitId*/, int /*boxId*/) {}
+    // A name on this line was longer than a unit holds and was cut.
+    virtual void nameCut(int /*line*/) {}
 };
 
 struct CsvReadOptions {
@@ -59,6 +62,8 @@ struct CsvReadOptions {
     std::function<bool(uint8_t)> connected;
     // Boxes created from COMM. rows off-line are counted here.
     int* boxTotal = nullptr;
+    // The unit-name code page: names are cut to what a unit holds in it.
+    NameCodec names;
 };
 
 struct CsvReadResult {
@@ -107,6 +112,9 @@ private:
     // Unit and slot cells as MIC, AIN, MAD and GPD rows hold them.
     ModuleRef moduleRow(const QStringList& split, uint8_t wantedType, uint8_t otherType = 255);
     VxbUnit* tmpUnit(int id) const;
+    static int rowTextError(const QString& line);
+    // The name as a unit holds it; a cut is reported with the line.
+    QString unitName(const QString& name);
     void noteMissingBox(int unitId, int boxId, bool cfg_read);
     // One ART or GPN endpoint; `stored` false when it was skipped.
     int artSource(const QStringList& split, int n);

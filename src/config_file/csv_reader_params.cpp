@@ -6,6 +6,7 @@
 #include "model/checked.h"
 #include "model/const_data.h"
 #include "model/type_text.h"
+#include "params/param_keys.h"
 
 namespace cvm {
 
@@ -21,29 +22,63 @@ void setBit(uint8_t& mask, int bit, bool on)
         mask = static_cast<uint8_t>(mask & ~(1u << bit));
 }
 
-// A gain cell turned into its code (code = cell + offset, or offset - cell when `inverted`). 0 and the
-// code, or the error: unreadable (11) or a code that would not fit its byte (13). An absent cell keeps
-// the code as it is (1).
-int gainCode(const QStringList& split, int i, int offset, bool inverted, uint8_t& code)
+// What a gain cell sets, and so the codes an apply would send.
+enum class Gain { Mic, IntercomIn, CrossPoint };
+
+struct GainRule {
+    int offset;
+    bool inverted; // code = offset - cell, else cell + offset
+};
+
+constexpr GainRule gainRule(Gain g)
+{
+    switch (g) {
+    case Gain::Mic:
+        return {params::kMicGainOffset, true};
+    case Gain::IntercomIn:
+        return {params::kIntcmInOffset, false};
+    case Gain::CrossPoint:
+        break;
+    }
+    return {params::kIntcmCpOffset, false};
+}
+
+// Only what the units take: a value outside it would be refused by the apply after the rest was sent.
+constexpr bool validGainCode(Gain g, int code)
+{
+    switch (g) {
+    case Gain::Mic:
+        return code >= params::kMicGainMin && code <= params::kMicGainMax;
+    case Gain::IntercomIn:
+        return code >= 0 && code <= params::kIntcmInMax;
+    case Gain::CrossPoint:
+        break;
+    }
+    return code >= 0 && code <= params::kIntcmCpMax;
+}
+
+// A gain cell turned into its code. 0 and the code, or the error: unreadable (11) or a value outside
+// what the units take (13). An absent cell keeps the code as it is (1).
+int gainCode(const QStringList& split, int i, Gain g, uint8_t& code)
 {
     if (i >= split.size() || split[i].isEmpty())
         return 1;
     const auto v = cellInt(split[i]);
     if (!v)
         return RowError::Channel;
-    const int c = inverted ? offset - *v : *v + offset;
-    if (c < 0 || c > 255)
+    const GainRule rule = gainRule(g);
+    const int c = rule.inverted ? rule.offset - *v : *v + rule.offset;
+    if (!validGainCode(g, c))
         return RowError::Value;
     code = static_cast<uint8_t>(c);
     return 0;
 }
 
 // Applies a gain cell to value and pending copy; 0 or the error.
-template <class C>
-int setGain(const QStringList& split, int i, int offset, bool inverted, C& values, C& pending, long long idx)
+template <class C> int setGain(const QStringList& split, int i, Gain g, C& values, C& pending, long long idx)
 {
     uint8_t code = 0;
-    const int r = gainCode(split, i, offset, inverted, code);
+    const int r = gainCode(split, i, g, code);
     if (r == 1)
         return 0;
     if (r != 0)
@@ -67,7 +102,7 @@ int CsvReader::CopyMICdata2VxbsTmp(const QStringList& split)
         setBit(ptm, c, cellOn(split.value(base)));
         setBit(pad, c, cellOn(split.value(base + 1)));
         setBit(lmt, c, cellOn(split.value(base + 2)));
-        if (const int e = setGain(split, base + 3, 84, true, m.gain_bxi, m.gain_bxiT, c); e != 0)
+        if (const int e = setGain(split, base + 3, Gain::Mic, m.gain_bxi, m.gain_bxiT, c); e != 0)
             return e;
     }
     m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = ptm;
@@ -154,10 +189,10 @@ int CsvReader::CopyIC4data2VxbsTmp(const QStringList& split, int& uid, int& s)
     if (!ch || *ch < 1 || *ch > 2)
         return RowError::Channel;
     const long long base = 9LL * (*ch - 1);
-    if (const int e = setGain(split, 4, 12, false, m.intcmGain, m.intcmGainT, base); e != 0)
+    if (const int e = setGain(split, 4, Gain::IntercomIn, m.intcmGain, m.intcmGainT, base); e != 0)
         return e;
     for (int k = 1; k <= 8; ++k) {
-        if (const int e = setGain(split, 4 + k, 48, false, m.intcmGain, m.intcmGainT, base + k); e != 0)
+        if (const int e = setGain(split, 4 + k, Gain::CrossPoint, m.intcmGain, m.intcmGainT, base + k); e != 0)
             return e;
     }
     return 0;
@@ -178,7 +213,7 @@ int CsvReader::CopyIC2data2VxbsTmp(const QStringList& split, int& uid, int& s)
     m.pad_src_trm_nobT = m.pad_src_trm_nob;
     const long long base = 9LL * (*ch - 1);
     for (int k = 1; k <= 8; ++k) {
-        if (const int e = setGain(split, 5 + k, 48, false, m.intcmGain, m.intcmGainT, base + k); e != 0)
+        if (const int e = setGain(split, 5 + k, Gain::CrossPoint, m.intcmGain, m.intcmGainT, base + k); e != 0)
             return e;
     }
     return 0;
@@ -218,13 +253,14 @@ int CsvReader::CopyCBXdata2VxbsTmp(const QStringList& split, int& uid, int& bid)
         b->ptm = cellOn(split.value(4)) ? 1 : 0;
         b->pad = cellOn(split.value(5)) ? 1 : 0;
         b->lmt = cellOn(split.value(6)) ? 1 : 0;
-        return setGain(split, 7, 84, true, b->gain, b->gainT, 0);
+        return setGain(split, 7, Gain::Mic, b->gain, b->gainT, 0);
     }
     const auto mon = cellInt(chCell);
     if (!mon || *mon < 1 || *mon > (b->chnum >> 4) || *mon > CcsBox::kIntercomGains / 8)
         return RowError::Channel;
     for (int k = 1; k <= 8; ++k) {
-        if (const int e = setGain(split, 3 + k, 48, false, b->intcmGain, b->intcmGainT, (*mon - 1) * 8LL + k - 1);
+        if (const int e =
+                setGain(split, 3 + k, Gain::CrossPoint, b->intcmGain, b->intcmGainT, (*mon - 1) * 8LL + k - 1);
             e != 0)
             return e;
     }
@@ -250,7 +286,7 @@ int CsvReader::CopyABXdata2VxbsTmp(const QStringList& split, bool cfg_read)
         setBit(pad, c, cellOn(split.value(base + 1)));
         setBit(lmt, c, cellOn(split.value(base + 2)));
         uint8_t code = 0;
-        if (gainCode(split, base + 3, 84, true, code) == 0)
+        if (gainCode(split, base + 3, Gain::Mic, code) == 0)
             b->gain[static_cast<size_t>(c)] = b->gainT[static_cast<size_t>(c)] = code;
     }
     b->ptm = ptm;
@@ -300,7 +336,7 @@ void CsvReader::CopyNRNdata2RtLstDirectly(const QStringList& split)
         if (name.isEmpty() || number < 1 || number > kMaxRtNo)
             continue;
         if (Routing* r = model_.rtlst.byNumber(number))
-            r->name = name;
+            r->name = unitName(name);
     }
 }
 

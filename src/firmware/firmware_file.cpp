@@ -1,6 +1,6 @@
 #include "firmware/firmware_file.h"
 
-#include <QFile>
+#include "base/safe_file.h"
 
 namespace cvm {
 
@@ -164,17 +164,11 @@ ProgramFileCheck checkProgramFile(const QByteArray& file, ProgramFileKind kind)
 
 ProgramFileCheck readProgramFile(const QString& path, ProgramFileKind kind, QByteArray& data)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ProgramFileCheck c = fail(0, QStringLiteral("the file cannot be read: %1").arg(f.errorString()));
-        c.unreadable = true;
-        return c;
-    }
-    if (f.size() > kMaxProgramFileBytes)
+    const FileReadResult r = readFileSafely(path, kMaxProgramFileBytes, data);
+    if (r.tooLarge)
         return fail(0, QStringLiteral("the file is larger than any program"));
-    data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        ProgramFileCheck c = fail(0, QStringLiteral("the file cannot be read: %1").arg(f.errorString()));
+    if (!r.ok) {
+        ProgramFileCheck c = fail(0, QStringLiteral("the file cannot be read: %1").arg(r.error));
         c.unreadable = true;
         return c;
     }

@@ -16,18 +16,22 @@ NameCodec::NameCodec(const QString& codePage) : codePage_(codePage.toLatin1())
     }
 }
 
-QByteArray NameCodec::encode(const QString& name, size_t maxBytes) const
+namespace {
+
+// Walks `name` one character at a time (a surrogate pair counts as one) while its encoding fits in
+// `maxBytes`; returns the number of UTF-16 units taken and the bytes.
+qsizetype fittingPrefix(const QByteArray& codePage, const QString& name, size_t maxBytes, QByteArray& out)
 {
-    QByteArray out;
+    out.clear();
     const qsizetype len = name.size();
-    for (qsizetype i = 0; i < len;) {
-        // One character: a surrogate pair counts as one.
+    qsizetype i = 0;
+    while (i < len) {
         qsizetype n = 1;
         if (name.at(i).isHighSurrogate() && i + 1 < len && name.at(i + 1).isLowSurrogate())
             n = 2;
         // A fresh encoder per character: the code pages used for names are stateless, and this
         // tells exactly which character the code page cannot represent.
-        QStringEncoder enc(codePage_.constData());
+        QStringEncoder enc(codePage.constData());
         QByteArray bytes = enc.encode(QStringView(name).mid(i, n));
         if (enc.hasError() || bytes.isEmpty())
             bytes = QByteArrayLiteral("?");
@@ -36,7 +40,25 @@ QByteArray NameCodec::encode(const QString& name, size_t maxBytes) const
         out.append(bytes);
         i += n;
     }
+    return i;
+}
+
+} // namespace
+
+QByteArray NameCodec::encode(const QString& name, size_t maxBytes) const
+{
+    QByteArray out;
+    fittingPrefix(codePage_, name, maxBytes, out);
     return out;
+}
+
+QString NameCodec::fit(const QString& name, size_t maxBytes) const
+{
+    // Every character takes at least one byte, so a name that fits is at most 2 * maxBytes UTF-16 units
+    // long: a 300,000-character name costs no more than a short one.
+    QByteArray out;
+    const qsizetype taken = fittingPrefix(codePage_, name.left(qsizetype(maxBytes) * 2), maxBytes, out);
+    return taken == name.size() ? name : name.left(taken);
 }
 
 std::array<uint8_t, NameCodec::kNameBytes> NameCodec::encodeName(const QString& name) const

@@ -26,6 +26,8 @@ public:
     // The longest prefix of `name` whose encoding fits in `maxBytes`, never ending inside a
     // character. Characters the code page lacks become "?".
     QByteArray encode(const QString& name, size_t maxBytes = kNameBytes) const;
+    // The longest prefix of `name` a unit stores (its encoding fits in `maxBytes`), as text.
+    QString fit(const QString& name, size_t maxBytes = kNameBytes) const;
     // The 32 name bytes of the unit-name command: the encoded name, zero-filled.
     std::array<uint8_t, kNameBytes> encodeName(const QString& name) const;
     // Bytes up to the first zero (and at most `n`) decoded from the code page.

@@ -1,9 +1,10 @@
 #include "ui/log_export.h"
 
+#include "base/safe_file.h"
+
 #include "ui/status_window.h"
 
 #include <QMap>
-#include <QSaveFile>
 
 namespace cvm::ui {
 
@@ -61,13 +62,10 @@ bool writeStatusLog(const StatusLog& log, const QString& path, QString* error)
 {
     const bool rtf = path.endsWith(QLatin1String(".rtf"), Qt::CaseInsensitive);
     const QByteArray bytes = rtf ? statusLogRtf(log.lines()) : log.plainText(QStringLiteral("\r\n")).toUtf8();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    const FileWriteResult w = writeFileSafely(path, bytes);
+    if (!w.ok && error)
+        *error = w.error;
+    return w.ok;
 }
 
 } // namespace cvm::ui

@@ -179,6 +179,7 @@ void MainWindow::newFile()
     if (QAction* copy = menuAction(QStringLiteral("menuToolCopyVXB")))
         copy->setEnabled(false);
     files.ResetFileNameAndChanged();
+    files.forgetLastLoad();
     afterFileCommand();
 }
 

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace cvm::test {
 namespace {
@@ -126,6 +127,48 @@ TEST_F(Files, AFileWithAnErrorChangesNothing)
     EXPECT_EQ(state.sysSts, PollState::Searching); // no take-over
     EXPECT_EQ(model.rtlst.byNumber(1)->name, QStringLiteral("Lead vox"));
     EXPECT_EQ(files->buildCsv(true, 4), before);
+}
+
+// A refused load leaves the temporary model of the last good load: its units never reach a later save or
+// backup. "New" forgets the last load altogether.
+TEST_F(Files, ARefusedLoadAndNewLeaveNothingForLaterSaves)
+{
+    backups->autoBackup = false;
+    const QString good = fixturePath(QStringLiteral("config_v4.csv"));
+    ASSERT_EQ(loadAndTakeOver(good), LoadResult::Loaded);
+    state.sysSts = 0;
+    const QByteArray before = files->buildCsv(true, 4);
+    const QString p = path(QStringLiteral("ghost.csv"));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("VER,4\nCFG\n,9,VXB-16,Ghost\n,,a,MIC IN,4\nCFG\nMIC\n,9,a,ON,ON,ON,-900\nMIC\n");
+    f.close();
+    const int r = files->OpenCsvFile(false, p, false, LoadRequest{Section::All});
+    EXPECT_EQ(r, 7 * 256 + RowError::Value + 1); // the gain the units do not take
+    EXPECT_EQ(files->buildCsv(true, 4), before);
+    EXPECT_FALSE(files->buildCsv(true, 4).contains("Ghost"));
+
+    // The live system loses a unit; the last load would keep it, until "New" forgets that load.
+    const VxbUnit& last = model.vxbs.units.back();
+    const QByteArray row = "\r\n," + QByteArray::number(last.id + 1) + "," + last.type.toUtf8() + ",";
+    ASSERT_TRUE(before.contains(row));
+    model.vxbs.Remove(&model.vxbs.units.back());
+    EXPECT_TRUE(files->buildCsv(true, 4).contains(row));
+    files->forgetLastLoad();
+    EXPECT_FALSE(files->buildCsv(true, 4).contains(row));
+}
+
+// Saving never replaces what is not a regular file; reading never blocks on a FIFO or reads a device.
+TEST_F(Files, OnlyRegularFilesAreWrittenAndRead)
+{
+    model.vxbs.Add(QStringLiteral("VXB-16"), 0)->SetNos(6);
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    EXPECT_FALSE(files->SaveCsvFile(fifo, false));
+    EXPECT_FALSE(QFileInfo(fifo).isFile()); // still the FIFO
+    ASSERT_FALSE(ui.warnings.isEmpty());
+    EXPECT_EQ(files->LoadCsvFile(fifo, false, LoadRequest{Section::All}), LoadResult::Nothing);
+    EXPECT_EQ(files->LoadCsvFile(QStringLiteral("/dev/zero"), false, LoadRequest{Section::All}), LoadResult::Nothing);
 }
 
 TEST_F(Files, BackupsRotateKeepingTheTenNewest)

@@ -113,19 +113,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, Malformed, ::testing::ValuesIn(kCases),
 TEST(MalformedFile, RowsThatAreNotErrors)
 {
     // A missing box is skipped (ART, GRP, CBX); a faulty ABX row is skipped; a count of 0 is a module
-    // without channels; NUL bytes are characters of a name; an NRN offset beyond 256 has no target.
+    // without channels; an NRN offset beyond 256 has no target.
     static const char kRows[] = "ART\n,1,1,BX9,M,1,c,1\nART\n"
                                 "GRP\n,1,1,BX9,M,1,a,2\nGRP\n"
                                 "CBX\n,1,BX9,M,ON\nCBX\n"
                                 "ABX\n,1,BX0,ON\n,1,BXz\nABX\n"
-                                "CFG\n,2,VXB-64,N\0l\n,,a,LINE IN,0\nCFG\n"
+                                "CFG\n,2,VXB-64,Nl\n,,a,LINE IN,0\nCFG\n"
                                 "NRN\n,250+,a,b,c,d,e,f,g,h,i,j\n,9999+,x\nNRN\n";
     const QByteArray text = QByteArray(kBase) + QByteArray(kRows, sizeof(kRows) - 1);
     SystemModel model;
     const ReadOutcome o = readOffLine(model, text);
     ASSERT_EQ(o.pass.code, 0) << o.pass.line;
     ASSERT_EQ(model.vxbs_tmp.uNum(), 2);
-    EXPECT_EQ(model.vxbs_tmp.units[1].name, QString::fromUtf8("N\0l", 3));
+    EXPECT_EQ(model.vxbs_tmp.units[1].name, QStringLiteral("Nl"));
     const VxbUnit& u = model.vxbs_tmp.units[0];
     EXPECT_EQ(u.VxbMod(2)->rtno[0], 1);          // the destination after the missing box source
     EXPECT_EQ(u.VxbMod(0)->grp_exslt_dir[1], 1); // the member after the missing box
@@ -172,21 +172,75 @@ TEST(MalformedFile, LineEndsAndEncodings)
     EXPECT_EQ(writeModel(b, b.vxbs_tmp, 4).mid(40), writeModel(a, a.vxbs_tmp, 4).mid(40));
     EXPECT_EQ(writeModel(c, c.vxbs_tmp, 4).mid(40), writeModel(a, a.vxbs_tmp, 4).mid(40));
 
-    // Without a byte-order mark the legacy code page; with one, invalid UTF-8 becomes replacement marks.
+    // Without a byte-order mark the legacy code page.
     const QByteArray legacy = "VER,4\nCFG\n,1,VXB-16,Caf\xe9\nCFG\n";
     SystemModel d;
     ASSERT_EQ(readOffLine(d, legacy).pass.code, 0);
     EXPECT_EQ(d.vxbs_tmp.units[0].name, QStringLiteral("Caf\u00e9"));
-    const QByteArray badUtf8 = "\xEF\xBB\xBFVER,4\nCFG\n,1,VXB-16,Caf\xe9\xff\nCFG\n";
-    SystemModel e;
-    ASSERT_EQ(readOffLine(e, badUtf8).pass.code, 0);
-    EXPECT_EQ(e.vxbs_tmp.units[0].name.left(3), QStringLiteral("Caf"));
+}
+
+// Text a unit cannot hold is refused with its line, never loaded silently: control characters in a name,
+// bytes that are not UTF-8 after a byte-order mark, a line of more cells than any row has.
+TEST(MalformedFile, TextThatIsNotANameIsRefusedWithItsLine)
+{
+    const struct {
+        const char* name;
+        QByteArray text;
+        int line;
+    } cases[] = {
+        {"NUL in a unit name", QByteArray("VER,4\nCFG\n,1,VXB-16,N\0l\nCFG\n", 28), 3},
+        {"control character in a channel name", "VER,4\nCFG\n,1,VXB-16,U\n,,a,MIC IN,2,A\x01,B\nCFG\n", 4},
+        {"DEL in a routing-number name", "VER,4\nNRN\n,0+,a\x7f\nNRN\n", 3},
+        {"invalid UTF-8 after a BOM", "\xEF\xBB\xBFVER,4\nCFG\n,1,VXB-16,Caf\xe9\xff\nCFG\n", 3},
+        {"too many cells", "VER,4\nCFG\n,1,VXB-16,U\n" + QByteArray(kMaxCellsPerLine + 1, ',') + "x\nCFG\n", 4},
+    };
+    for (const auto& c : cases) {
+        SystemModel model;
+        const ReadOutcome o = readOffLine(model, c.text);
+        EXPECT_EQ(o.pass.code, RowError::Value) << c.name;
+        EXPECT_EQ(o.pass.line, c.line) << c.name;
+    }
+}
+
+// A name longer than a unit holds is cut at a character boundary to what the unit stores, and the cut is
+// reported with its line.
+TEST(MalformedFile, LongNamesAreCutToWhatAUnitHolds)
+{
+    struct Cuts : CsvReadHooks {
+        std::vector<int> lines;
+        void nameCut(int line) override { lines.push_back(line); }
+    } hooks;
+    const QByteArray text = "VER,4\nCFG\n,1,VXB-16," + QByteArray(300000, 'x') + "\n,,a,MIC IN,2," +
+                            QByteArray(40, 'y') + ",short\nCFG\nNRN\n,0+," + QByteArray(33, 'z') + "\nNRN\n";
+    SystemModel model;
+    const CsvDocument doc = CsvDocument::fromBytes(text);
+    prepareTmpUnits(model, DetectUnitsInFile(doc, Section::All).units);
+    CsvReadOptions opt;
+    opt.selection = Section::CFG | Section::NRN;
+    CsvReader reader(model, opt, &hooks);
+    ASSERT_EQ(reader.readPass(doc).code, 0);
+    EXPECT_EQ(model.vxbs_tmp.units[0].name, QString(32, QLatin1Char('x')));
+    EXPECT_EQ(model.vxbs_tmp.units[0].VxbMod(0)->name[0], QString(32, QLatin1Char('y')));
+    EXPECT_EQ(model.vxbs_tmp.units[0].VxbMod(0)->name[1], QStringLiteral("short"));
+    EXPECT_EQ(model.rtlst.byNumber(1)->name, QString(32, QLatin1Char('z')));
+    EXPECT_EQ(hooks.lines, (std::vector<int>{3, 4, 7}));
+
+    // In a double-byte code page the cut falls between characters: 16 of them fill the 32 bytes.
+    CsvReadOptions sj = opt;
+    sj.names = NameCodec(QStringLiteral("Shift_JIS"));
+    SystemModel jp;
+    const CsvDocument jdoc = CsvDocument::fromBytes(QByteArray("\xEF\xBB\xBFVER,4\nCFG\n,1,VXB-16,") +
+                                                    QString(17, QChar(0x65E5)).toUtf8() + "x\nCFG\n");
+    prepareTmpUnits(jp, DetectUnitsInFile(jdoc, Section::All).units);
+    CsvReader jr(jp, sj);
+    ASSERT_EQ(jr.readPass(jdoc).code, 0);
+    EXPECT_EQ(jp.vxbs_tmp.units[0].name, QString(16, QChar(0x65E5)));
 }
 
 TEST(MalformedFile, VeryLongLinesAndManyRows)
 {
     QByteArray text = QByteArray(kBase) + "ART\n,1,1,a,1";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 2000; ++i)
         text += ",1,c,1,";
     text += "\nART\n//," + QByteArray(2 * 1024 * 1024, 'x') + "\nMIC\n";
     for (int i = 0; i < 20000; ++i)
