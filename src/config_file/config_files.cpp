@@ -76,13 +76,16 @@ struct LoadSnapshot {
         tmpParams = m.sysParams_tmp;
         boxTotal = st.boxTotal;
     }
-    void restore(SystemModel& m, ConsoleState& st) const
+    // `withTmp` false keeps the temporary model: a comparison's caller reads the differences from it.
+    void restore(SystemModel& m, ConsoleState& st, bool withTmp = true) const
     {
         for (int i = 0; i < kMaxRtNo; ++i)
             if (Routing* r = m.rtlst.at(i))
                 r->name = names[static_cast<size_t>(i)];
         m.AvailableLrn = lrn;
         m.AvailableGpiNo = gpi;
+        if (!withTmp)
+            return;
         m.vxbs_tmp = tmp;
         m.IdxOfUidtmp = tmpIdx;
         m.sysParams_tmp = tmpParams;
@@ -589,7 +592,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         return res.code + 1 + res.line * 256;
     }
     if (req.compareOnly) {
-        snapshot.restore(model_, state_);
+        snapshot.restore(model_, state_, false);
         return LoadResult::Compared;
     }
     versionBack.keep = true;
