@@ -136,7 +136,7 @@ TEST_F(Files, ARefusedLoadAndNewLeaveNothingForLaterSaves)
     backups->autoBackup = false;
     const QString good = fixturePath(QStringLiteral("config_v4.csv"));
     ASSERT_EQ(loadAndTakeOver(good), LoadResult::Loaded);
-    state.sysSts = 0;
+    state.sysSts = PollState::Searching;
     const QByteArray before = files->buildCsv(true, 4);
     const QString p = path(QStringLiteral("ghost.csv"));
     QFile f(p);
