@@ -1,6 +1,7 @@
 #include "app/metrics.h"
 
 #include "app/console.h"
+#include "link/link_engine.h"
 #include "monitor/error_reporter.h"
 #include "monitor/optics.h"
 
@@ -25,6 +26,11 @@ MetricsSnapshot readMetrics(Console& console)
                 {int(u.id) + 1, "down", r.rxDown, r.txDown, r.tempDown, r.tempDown < kMaxShownTemperature});
         }
     }
+    const LinkStats& link = console.engine().linkStats();
+    s.linkCounters = true;
+    s.exchanges = link.exchanges;
+    s.timeouts = link.timeouts;
+    s.checksumErrors = link.checksumErrors;
     for (const auto& [key, count] : console.errors().reportedErrors())
         s.unitErrors[{key.first < 0 ? 0 : key.first + 1, key.second}] += count;
     return s;

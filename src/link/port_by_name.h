@@ -24,6 +24,8 @@ public:
     PortResult bytesToRead(size_t& n) override { return active_->bytesToRead(n); }
     PortResult read(uint8_t* buf, size_t max, size_t& got) override { return active_->read(buf, max, got); }
     bool waitForData(int ms, Clock& clock) override { return active_->waitForData(ms, clock); }
+    uint64_t inputErrors() const override { return active_->inputErrors(); }
+    QStringList refusedSettings() const override { return active_->refusedSettings(); }
     void setDataReceivedHandler(DataReceivedHandler h) override;
 
     // The port that served the last open (for line settings and statistics of its own kind).

@@ -184,6 +184,9 @@ TEST(Metrics, TheDemoSystemServedByCvmctl)
                           "cvm_temperature_celsius{unit=\"2\",side=\"up\"}"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
     EXPECT_TRUE(text.contains("# TYPE cvm_unit_errors_total counter"));
+    for (const char* n : {"cvm_link_exchanges_total", "cvm_link_timeouts_total", "cvm_link_checksum_errors_total"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+    EXPECT_FALSE(text.contains("\ncvm_link_exchanges_total 0\n")) << "the full read made exchanges";
 
     // Anything but GET /metrics is not found; a request that is no HTTP gets no metrics.
     EXPECT_TRUE(exchange(port, get("/")).response.startsWith("HTTP/1.1 404"));
