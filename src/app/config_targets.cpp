@@ -158,6 +158,22 @@ int ConfigTargets::CmdDelAllRoutings(int option)
     return c_.routingEdits().CmdDelAllRoutings(static_cast<uint8_t>((option & 0xFF) | kKeepGpiNumbers));
 }
 
+int ConfigTargets::restoreRoutings(const VxbList& previous)
+{
+    // The previous system stands in for the file: what is on the units now is cleared again and every
+    // routing and group number of before becomes pending and is sent, whatever sections the load took.
+    SystemModel& m = c_.model();
+    VxbList file = std::move(m.vxbs_tmp);
+    m.vxbs_tmp = previous;
+    int r = CmdDelAllRoutings(2);
+    if (r == 1) {
+        c_.routingEdits().CopyTmpRtAndGrpNo2Temp(Section::ART | Section::GRP);
+        r = c_.routingEdits().ExecuteWholeRoutings(true);
+    }
+    m.vxbs_tmp = std::move(file);
+    return r;
+}
+
 void ConfigTargets::CopyTmpRtAndGrpNo2Temp()
 {
     c_.routingEdits().CopyTmpRtAndGrpNo2Temp(sections_);

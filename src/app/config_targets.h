@@ -42,6 +42,7 @@ public:
     int ApplyIntcmGainChgBox(int unitId, int boxIdx) override;
 
     int CmdDelAllRoutings(int option) override;
+    int restoreRoutings(const VxbList& previous) override;
     void CopyTmpRtAndGrpNo2Temp() override;
     int ExecuteWholeRoutings(bool loading) override;
     void CopyTmpOrZeroGpiNo2Temp(bool setZero) override;

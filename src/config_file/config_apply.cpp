@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace cvm {
 
 namespace {
@@ -269,26 +271,33 @@ int ConfigApply::SetTmpParamActually(uint16_t keys)
         if (r != 0)
             return r;
     }
+    // The routings are deleted only now, just before the file's are sent: a failure up to here leaves the
+    // system's routing alone, and one after the delete sends the previous routing back.
+    std::optional<VxbList> before;
     if (keys & (Section::ART | Section::GRP)) {
+        before = model_.vxbs;
+        if (t_.CmdDelAllRoutings(2) != 1)
+            return restoreAfterFailure(*before, ApplyResult::RoutingFailed);
         t_.CopyTmpRtAndGrpNo2Temp();
         if (t_.ExecuteWholeRoutings(true) != 1)
-            return ApplyResult::RoutingFailed;
+            return restoreAfterFailure(*before, ApplyResult::RoutingFailed);
     }
+    auto failed = [&](int result) { return before ? restoreAfterFailure(*before, result) : result; };
     if (keys & Section::GPD) {
         t_.CopyTmpOrZeroGpiNo2Temp(true);
         if (t_.ExecuteGpiRoutings(true, true) != 1)
-            return ApplyResult::RoutingFailed;
+            return failed(ApplyResult::RoutingFailed);
         for (const VxbUnit& tmp : model_.vxbs_tmp.units) {
             if (model_.unitById(tmp.id) && t_.SetTmpGpiDirActually(tmp) != 1)
                 break;
         }
         if (t_.RdAllRtNoAndGrp(true, true) != 1)
-            return ApplyResult::RoutingFailed;
+            return failed(ApplyResult::RoutingFailed);
     }
     if (keys & (Section::GPN | Section::GPD)) {
         t_.CopyTmpOrZeroGpiNo2Temp(false);
         if (t_.ExecuteGpiRoutings(true, !(keys & Section::GPN)) != 1)
-            return ApplyResult::RoutingFailed;
+            return failed(ApplyResult::RoutingFailed);
     }
     if (keys & Section::NRN)
         t_.SetRtNoName2Channel();
@@ -298,9 +307,17 @@ int ConfigApply::SetTmpParamActually(uint16_t keys)
         if (r == 1 && chg != 0)
             return ApplyResult::ClockChanged;
         if (r != 1 && r != 0)
-            return ApplyResult::ClockFailed;
+            return failed(ApplyResult::ClockFailed);
     }
     return ApplyResult::Done;
+}
+
+int ConfigApply::restoreAfterFailure(const VxbList& previous, int result)
+{
+    const bool ok = t_.restoreRoutings(previous) == 1;
+    ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, ok ? 72 : 73), 0,
+                         ok ? QStringLiteral("Yellow") : QStringLiteral("OrangeRed"));
+    return result;
 }
 
 int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm)

@@ -41,6 +41,9 @@ public:
     virtual int ApplyIntcmGainChgBox(int unitId, int boxIdx) = 0;
     // Routing, groups, GPI.
     virtual int CmdDelAllRoutings(int option) = 0;
+    // Sends back the routing and group numbers `previous` held (the system before a load) after a load
+    // deleted them and then failed; 1 when they are on the units again.
+    virtual int restoreRoutings(const VxbList& previous) = 0;
     virtual void CopyTmpRtAndGrpNo2Temp() = 0;
     virtual int ExecuteWholeRoutings(bool loading) = 0;
     virtual void CopyTmpOrZeroGpiNo2Temp(bool setZero) = 0;
@@ -93,6 +96,8 @@ public:
 
 private:
     bool online() const;
+    // A failure after the routings were deleted: the previous ones go back, and the log says so.
+    int restoreAfterFailure(const VxbList& previous, int result);
 
     SystemModel& model_;
     ConsoleState& state_;

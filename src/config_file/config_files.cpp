@@ -622,9 +622,7 @@ int ConfigFiles::controlApplyAfterRead(uint16_t sel, uint16_t readMask, bool nam
 {
     if (!targets_)
         return LoadResult::ApplyFailed;
-    // The routings go only now, once the whole file has been read without error.
-    if ((sel & (Section::ART | Section::GRP)) && targets_->CmdDelAllRoutings(2) != 1)
-        return LoadResult::Nothing;
+    // The routings are deleted by the apply, just before the file's are sent (ConfigApply).
     if ((readMask & 0x2BF0) && targets_->RdAllChannelParameters() != 1)
         return LoadResult::ApplyFailed;
     if (readMask & (Section::ART | Section::GRP)) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace cvm::test {
 namespace {
@@ -21,11 +22,12 @@ namespace {
 class FakeTargets : public ConfigApplyTargets {
 public:
     QStringList calls;
-    int fail = 1; // result of every operation
+    int fail = 1;   // result of every operation
+    QString failOn; // ... except this one, which fails
     int rec(const QString& c)
     {
         calls << c;
-        return fail;
+        return c == failOn ? 0 : fail;
     }
     int ExecuteChangeUnitName(int u) override { return rec(QStringLiteral("unitName %1").arg(u)); }
     int ExecSetChNmMod(int u, int s, int i, const QString& n) override
@@ -60,6 +62,12 @@ public:
     int ApplyIntcmGainChgMod(int u, int s) override { return rec(QStringLiteral("xp %1 %2").arg(u).arg(s)); }
     int ApplyIntcmGainChgBox(int u, int b) override { return rec(QStringLiteral("boxXp %1 %2").arg(u).arg(b)); }
     int CmdDelAllRoutings(int o) override { return rec(QStringLiteral("deleteRoutings %1").arg(o)); }
+    int restoreRoutings(const VxbList& previous) override
+    {
+        restored = previous;
+        return rec(QStringLiteral("restoreRouting"));
+    }
+    std::optional<VxbList> restored;
     void CopyTmpRtAndGrpNo2Temp() override { calls << QStringLiteral("copyRouting"); }
     int ExecuteWholeRoutings(bool) override { return rec(QStringLiteral("executeRouting")); }
     void CopyTmpOrZeroGpiNo2Temp(bool z) override { calls << QStringLiteral("copyGpi %1").arg(z); }
@@ -128,9 +136,40 @@ TEST_F(Control, TheSameSystemHasNoDifferencesAndSendsOnlyWhatDiffers)
     EXPECT_FALSE(targets.calls.contains(QStringLiteral("mic 4 0 0 1")));
     const qsizetype del = targets.calls.indexOf(QStringLiteral("deleteRoutings 2"));
     ASSERT_GE(del, 0);
-    EXPECT_LT(del, targets.calls.indexOf(QStringLiteral("unitName 0")));
+    EXPECT_GT(del, targets.calls.indexOf(QStringLiteral("unitName 0")));
+    EXPECT_EQ(targets.calls.value(del + 1), QStringLiteral("copyRouting"));
+    EXPECT_FALSE(targets.calls.contains(QStringLiteral("restoreRouting")));
     EXPECT_LT(targets.calls.indexOf(QStringLiteral("copyRouting")),
               targets.calls.indexOf(QStringLiteral("executeRouting")));
+}
+
+// A load that fails after the routings were deleted sends the system's previous routing back and says so;
+// one that fails before the delete never touches the routing.
+TEST_F(Control, AFailureAfterTheDeleteRestoresThePreviousRouting)
+{
+    const VxbList previous = model.vxbs;
+    QByteArray bytes = readFixture(QStringLiteral("config_v4.csv"));
+    bytes.replace(",1,a,ON,OFF,OFF,-40,", ",1,a,OFF,OFF,OFF,-40,");
+    for (const char* failing : {"executeRouting", "deleteRoutings 2", "executeGpi 0"}) {
+        targets.calls.clear();
+        targets.restored.reset();
+        ui.log.clear();
+        targets.failOn = QString::fromLatin1(failing);
+        EXPECT_EQ(files->LoadCsvFile(write(bytes), false, LoadRequest{Section::All}), LoadResult::ApplyFailed)
+            << failing;
+        ASSERT_TRUE(targets.restored.has_value()) << failing;
+        EXPECT_EQ(targets.restored->units.size(), previous.units.size());
+        EXPECT_EQ(targets.restored->units.back().id, previous.units.back().id);
+        EXPECT_EQ(targets.calls.back(), QStringLiteral("restoreRouting")) << failing;
+        ASSERT_FALSE(ui.log.isEmpty());
+        EXPECT_EQ(ui.log.back().colour, QStringLiteral("Yellow"));
+    }
+    targets.calls.clear();
+    targets.restored.reset();
+    targets.failOn = QStringLiteral("mic 8 0 0 0");
+    EXPECT_EQ(files->LoadCsvFile(write(bytes), false, LoadRequest{Section::All}), LoadResult::ApplyFailed);
+    EXPECT_FALSE(targets.calls.contains(QStringLiteral("deleteRoutings 2")));
+    EXPECT_FALSE(targets.restored.has_value());
 }
 
 TEST_F(Control, ARowErrorAfterTheConfigurationSendsAndDeletesNothing)
