@@ -437,7 +437,11 @@ int Console::readAllRoutingNumbers()
 
 int Console::readOptics(bool initial, bool writeLog)
 {
-    return optics_->RdOptTempSts(initial, writeLog && config_.opticalLog);
+    const int r = optics_->RdOptTempSts(initial, writeLog && config_.opticalLog);
+    feed_.publish(ChangeKind::Optics);
+    if (initial)
+        feed_.publish(ChangeKind::Topology);
+    return r;
 }
 
 } // namespace cvm

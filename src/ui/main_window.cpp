@@ -17,12 +17,13 @@
 #include "sim/demo_link.h"
 #include "ui/add_dialog.h"
 #include "ui/device_tree.h"
+#include "ui/editor/parameter_editor.h"
 #include "ui/firmware_window.h"
 #include "ui/level_meter.h"
 #include "ui/log_export.h"
 #include "ui/pictures.h"
 #include "ui/preferences_window.h"
-#include "ui/selection_view.h"
+#include "ui/qt_translations.h"
 #include "ui/status_window.h"
 #include "ui/ui_texts.h"
 #include "ui/warning_box.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    QCoreApplication::removeTranslator(&qtTranslator_);
     pollTimer_.stop();
     hooks_->attach(nullptr);
     ui_.setReporter(nullptr);
@@ -122,7 +124,11 @@ void MainWindow::startUp()
     } else if (!opt_.port.isEmpty()) {
         cfg.extraPorts = {opt_.port};
     }
-    cfg.iniMode = uint8_t(opt_.file.isEmpty() ? settings_.mode : 0);
+    // A file named at start opens OFF-LINE. A system named by --demo or --port is meant to be reached, so
+    // those start on-line: a stored OFF-LINE becomes MONITOR (a stored CONTROL stays). Otherwise the
+    // stored mode rules.
+    const bool linkNamed = opt_.demo || !opt_.port.isEmpty();
+    cfg.iniMode = uint8_t(!opt_.file.isEmpty() ? 0 : linkNamed && settings_.mode == 0 ? 1 : settings_.mode);
     cfg.culture = settings_.culture;
     cfg.resourceFolder = opt_.resourceFolder;
     cfg.logFolder = opt_.logFolder;
@@ -148,11 +154,12 @@ void MainWindow::startUp()
     culture_ = chooseCultureInFolder(folder, settings_.culture, systemUiCultureName()).culture;
     QString message;
     const bool textsOk = console_->loadTexts(&message) == 1;
+    installQtTranslations(culture_, qtTranslator_);
 
     offline_ = std::make_unique<OfflineEditor>(console_->model(), console_->state(), console_->ui(), console_->texts(),
                                                *hooks_);
     treeFacade_ = std::make_unique<DeviceTreeActions>(*console_);
-    treeFacade_->selectionChanged = [this] { refreshSelectionView(); };
+    treeFacade_->selectionChanged = [this] { treeSelectionChanged(); };
     treeFacade_->addDelNode = [this](int code) { return offline_->addOrDeleteNode(code); };
     treeFacade_->chgUnitId = [this](const QString& n) { return offline_->changeUnitID(n); };
     treeFacade_->chgBoxId = [this](uint8_t id) { return offline_->changeBoxID(id); };
@@ -254,9 +261,28 @@ void MainWindow::buildChildren()
     treeSub_->resize(DeviceTree::kClientWidth + 8, DeviceTree::kClientHeight);
     treeSub_->installEventFilter(this);
 
-    selection_ = new SelectionView(console_->model());
-    selectionSub_ = mdi_->addSubWindow(selection_, Qt::SubWindow | Qt::FramelessWindowHint);
-    selectionSub_->setObjectName(QStringLiteral("selectionSub"));
+    editor_ = new ParameterEditor(*console_, settings_, [this] { return saveFile(); });
+    editorSub_ = mdi_->addSubWindow(editor_, Qt::SubWindow | Qt::FramelessWindowHint);
+    editorSub_->setObjectName(QStringLiteral("editorSub"));
+    connect(editor_, &ParameterEditor::tabsChanged, this, &MainWindow::updateEditorMenus);
+    connect(editor_, &ParameterEditor::systemChanged, this, &MainWindow::refreshDeviceTree);
+    connect(editor_, &ParameterEditor::selectSlotInTree, this, [this](int unitId, int slot) {
+        const SystemModel& m = console_->model();
+        if (unitId >= 0 && unitId < 16 && m.IdxOfUid[unitId] < 16)
+            tree_->selectNode(TreeNodeRef{NodeKind::Slot, m.IdxOfUid[unitId], slot, 255});
+    });
+    connect(editor_, &ParameterEditor::selectBoxInTree, this, [this](int unitId, int boxIdx) {
+        const SystemModel& m = console_->model();
+        const VxbUnit* u = m.unitById(unitId);
+        const CcsBox* b = u ? u->box(boxIdx) : nullptr;
+        if (b)
+            tree_->selectNode(TreeNodeRef{NodeKind::Box, m.IdxOfUid[unitId], b->comm_slt, boxIdx});
+    });
+    connect(editor_, &ParameterEditor::selectUnitInTree, this, [this](int unitId) {
+        const SystemModel& m = console_->model();
+        if (unitId >= 0 && unitId < 16 && m.IdxOfUid[unitId] < 16)
+            tree_->selectNode(TreeNodeRef{NodeKind::Unit, m.IdxOfUid[unitId], 255, 255});
+    });
 
     status_ = new StatusWindow();
     statusSub_ =
@@ -268,7 +294,7 @@ void MainWindow::buildChildren()
     ui_.setStatusWindow(status_);
 
     treeSub_->show();
-    selectionSub_->show();
+    editorSub_->show();
     statusSub_->show();
     tree_->UpdateTreeView();
 
@@ -371,7 +397,11 @@ void MainWindow::ResizeAllForms(int option)
     treeSub_->setGeometry(0, 0, treeW, H);
     const int sh = statusCollapsed() ? 0 : std::clamp(statusHeight_, 0, std::max(0, H - 40));
     statusSub_->setGeometry(treeW, H - sh, std::max(0, W - treeW), sh);
-    selectionSub_->setGeometry(treeW, 0, std::max(0, W - treeW), std::max(0, H - sh));
+    editorSub_->setGeometry(treeW, 0, std::max(0, W - treeW), std::max(0, H - sh));
+    if (option == 1 && !editor_->setSplitterPosition(settings_.splDstc))
+        settings_.splDstc = editor_->splitterPosition(); // a stored value the editor refuses is replaced
+    else if (option == 2)
+        editor_->setSplitterPosition(ParameterEditor::kDefaultSplitter);
     laying_ = false;
 }
 
@@ -466,12 +496,14 @@ void MainWindow::updateStatusBar()
     const ConsoleState& st = console_->state();
     modeButton_->setText(ModeSwitch::modeBarText(st.mode));
     const QString colour = ModeSwitch::modeBarColour(st.mode);
-    // The mode colours are light (WhiteSmoke) or strong (LimeGreen, Crimson): shown as the button's background.
-    modeButton_->setStyleSheet(
-        colour.isEmpty() ? QString()
-                         : QStringLiteral("QToolButton { background-color: %1; color: %2; padding: 1px 6px; }")
-                               .arg(QColor::fromString(colour.toLower()).name(),
-                                    st.mode == 0 || st.mode == 3 ? QStringLiteral("black") : QStringLiteral("white")));
+    // The mode colour fills the indicator; its text is black or white, whichever reads better on it.
+    const QColor back = QColor::fromString(colour.toLower());
+    const QColor text = contrastRatio(back, Qt::black) >= contrastRatio(back, Qt::white) ? Qt::black : Qt::white;
+    modeButton_->setStyleSheet(colour.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid "
+                                                    "#606060; padding: 1px 6px; font-weight: bold; }")
+                                         .arg(back.name(), text.name()));
     for (int m = 0; m < 3; ++m)
         modeActions_[size_t(m)]->setEnabled(ModeSwitch::modeItemEnabled(st, uint8_t(m)));
     enableUpdateMenus();
@@ -491,6 +523,8 @@ void MainWindow::applyModeEnabling(uint8_t mode)
     refreshDeviceTree();
     if (pref_)
         pref_->updateEnabledStates();
+    if (editor_)
+        editor_->applyEnabling(mode);
 }
 
 void MainWindow::updatePrefMenuEnabled(uint8_t mode)
@@ -510,8 +544,22 @@ void MainWindow::refreshDeviceTree()
 
 void MainWindow::refreshSelectionView()
 {
-    if (selection_)
-        selection_->refresh();
+    if (editor_)
+        editor_->refresh();
+    updateEditorMenus();
+}
+
+void MainWindow::treeSelectionChanged()
+{
+    if (editor_)
+        editor_->selectionChanged();
+    updateEditorMenus();
+}
+
+void MainWindow::updateEditorMenus()
+{
+    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyVXB")))
+        copy->setEnabled(editor_ && editor_->copyPictureEnabled());
 }
 
 void MainWindow::setClosePortEntryEnabled(bool on)
@@ -637,6 +685,8 @@ void MainWindow::saveSettings()
         settings_.mode = st.mode;
     if (!isMinimized())
         settings_.mainWindowRect = QRect(pos(), size());
+    if (editor_)
+        settings_.splDstc = editor_->splitterPosition();
     settings_.errorDialogPos = console_->errors().errorDialogPos();
     if (pref_)
         settings_.preferencesPos = pref_->pos();

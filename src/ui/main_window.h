@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <array>
 #include <functional>
 #include <memory>
@@ -41,8 +42,8 @@ class DeviceTreeActions;
 class DeviceTree;
 class FirmwareWindow;
 class LevelMeter;
+class ParameterEditor;
 class PreferencesWindow;
-class SelectionView;
 class StatusWindow;
 class WindowHooks;
 
@@ -82,6 +83,8 @@ public:
     Console& console() { return *console_; }
     WidgetUiPort& uiPort() { return ui_; }
     DeviceTree* deviceTree() const { return tree_; }
+    ParameterEditor* editor() const { return editor_; }
+    QMdiSubWindow* editorSubWindow() const { return editorSub_; }
     StatusWindow* statusWindow() const { return status_; }
     QMdiSubWindow* statusSubWindow() const { return statusSub_; }
     QMdiSubWindow* treeSubWindow() const { return treeSub_; }
@@ -146,7 +149,12 @@ public:
     void applyModeEnabling(uint8_t mode);
     void updatePrefMenuEnabled(uint8_t mode);
     void refreshDeviceTree();
+    // Redraws the parameter editor's pages that show.
     void refreshSelectionView();
+    // The device tree's selection changed.
+    void treeSelectionChanged();
+    // The entries that follow the editor's tabs (the picture copy).
+    void updateEditorMenus();
     void setClosePortEntryEnabled(bool on);
     void stopPollingTimer();
     void enableUpdateMenus();
@@ -200,16 +208,17 @@ private:
     FirmwareWindow* firmwareWindow_ = nullptr;
     ConsoleSettings settings_;
     QString culture_;
+    QTranslator qtTranslator_; // Qt's own button texts in the culture
     QString newCulture_;
     QTimer pollTimer_;
 
     QMdiArea* mdi_ = nullptr;
     DeviceTree* tree_ = nullptr;
     StatusWindow* status_ = nullptr;
-    SelectionView* selection_ = nullptr;
+    ParameterEditor* editor_ = nullptr;
     QMdiSubWindow* treeSub_ = nullptr;
     QMdiSubWindow* statusSub_ = nullptr;
-    QMdiSubWindow* selectionSub_ = nullptr;
+    QMdiSubWindow* editorSub_ = nullptr;
     PreferencesWindow* pref_ = nullptr;
     QLabel* portLabel_ = nullptr;
     QToolButton* modeButton_ = nullptr;

@@ -9,6 +9,8 @@
 #include "monitor/meters.h"
 #include "ui/device_tree.h"
 #include "ui/main_window.h"
+
+#include "ui/editor/parameter_editor.h"
 #include "ui/preferences_window.h"
 #include "ui/ui_texts.h"
 #include "ui/warning_box.h"
@@ -87,7 +89,12 @@ void MainWindow::buildMenus()
     QMenu* tool = bar->addMenu(QString());
     tool->setObjectName(QStringLiteral("menuTool"));
     QAction* config = addMenuAction(tool, QStringLiteral("menuToolConfig"), QKeySequence(Qt::CTRL | Qt::Key_K));
-    addMenuAction(tool, QStringLiteral("menuToolCopyVXB"))->setEnabled(false);
+    QAction* copyPicture = addMenuAction(tool, QStringLiteral("menuToolCopyVXB"));
+    copyPicture->setEnabled(false);
+    connect(copyPicture, &QAction::triggered, this, [this] {
+        if (editor_)
+            editor_->copyUnitPicture();
+    });
     addMenuAction(tool, QStringLiteral("menuToolCopyPrm"))->setEnabled(false);
     addMenuAction(tool, QStringLiteral("menuToolPastePrm"))->setEnabled(false);
     QAction* cls = addMenuAction(tool, QStringLiteral("menuToolClsCOM"));

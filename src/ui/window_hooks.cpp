@@ -4,6 +4,7 @@
 #include "config_file/config_files.h"
 #include "link/port_manager.h"
 #include "ui/device_tree.h"
+#include "ui/editor/parameter_editor.h"
 #include "ui/level_meter.h"
 #include "ui/main_window.h"
 
@@ -143,6 +144,11 @@ void WindowHooks::updatePreferenceMenu(uint8_t mode)
 bool WindowHooks::portOpen() const
 {
     return w_ && w_->console().ports().COM_ConnectSts();
+}
+
+EditorUpperTab WindowHooks::editorUpperTab() const
+{
+    return w_ && w_->editor() ? w_->editor()->upperTab() : EditorUpperTab::None;
 }
 
 EditorLowerTab WindowHooks::editorLowerTab() const

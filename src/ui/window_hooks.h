@@ -26,7 +26,7 @@ public:
     void enableUpdateMenus() override;
 
     // --- MeterHooks
-    EditorUpperTab editorUpperTab() const override { return EditorUpperTab::Appearance; }
+    EditorUpperTab editorUpperTab() const override;
     EditorLowerTab editorLowerTab() const override;
     void setLvlMeterImages(const LvlMeterImages& images) override;
     void setLvlMeterCaption(const QString& caption) override;

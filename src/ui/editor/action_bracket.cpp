@@ -1,0 +1,71 @@
+#include "ui/editor/action_bracket.h"
+
+#include "app/console.h"
+#include "config_file/config_files.h"
+#include "monitor/polling_cycle.h"
+#include "params/param_parts.h"
+
+namespace cvm::ui {
+
+namespace {
+
+// The System tab's caption texts by bracket id 1..5.
+constexpr int kSystemCaption[] = {4, 1, 3, 0, 2};
+
+} // namespace
+
+QString actionStartLine(const Console& console, int id)
+{
+    const MessageTables& t = console.texts();
+    switch (id) {
+    case ActionId::UnitApply:
+        return t.text(MsgTable::CurrStsStrs, 15);
+    case ActionId::SerialProtocol:
+    case ActionId::InitChannelParams:
+    case ActionId::InitNames:
+    case ActionId::ClearRoutings:
+    case ActionId::MasterClock: {
+        QString line = t.text(MsgTable::CurrStsStrs, 16);
+        return line.replace(QStringLiteral("ABCDE"), t.text(MsgTable::EditorTexts, kSystemCaption[id - 1]));
+    }
+    case ActionId::ModuleApply:
+        return t.text(MsgTable::CurrStsStrs, 21);
+    case ActionId::BoxApply:
+        return t.text(MsgTable::CurrStsStrs, 22);
+    default:
+        return {};
+    }
+}
+
+ActionBracket::ActionBracket(Console& console, int id) : c_(console), id_(id), token_(console.polling().busyGate())
+{
+    if (!token_.acquired())
+        return;
+    const QString line = actionStartLine(c_, id_);
+    if (!line.isEmpty())
+        c_.ui().AddStatusComment(line, params::kFullLogLine, QStringLiteral("Whitesmoke"));
+}
+
+ActionBracket::~ActionBracket()
+{
+    if (!ended_)
+        end(ActionResult::Unchanged);
+}
+
+void ActionBracket::end(int result)
+{
+    if (ended_ || !token_.acquired())
+        return;
+    ended_ = true;
+    if (result == ActionResult::Changed)
+        c_.configFiles().set_changed = true;
+    if (id_ > ActionId::BoxApply)
+        return;
+    // The clock change logs its own line on-line.
+    if (id_ == ActionId::MasterClock && result == ActionResult::Changed && !c_.state().offLine())
+        return;
+    c_.ui().AddStatusComment(c_.texts().text(MsgTable::CurrStsStrs, 59), params::kFullLogLine,
+                             QStringLiteral("Lightgreen"));
+}
+
+} // namespace cvm::ui
