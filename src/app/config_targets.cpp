@@ -11,7 +11,6 @@
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
 #include "params/names.h"
-#include "params/param_hooks.h"
 #include "params/param_keys.h"
 #include "params/param_parts.h"
 #include "routing/gpi_routing.h"
@@ -33,8 +32,8 @@ constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
 
 } // namespace
 
-ConfigTargets::ConfigTargets(Console& console, StatusHooks& statusHooks, ParamHooks& paramHooks)
-    : c_(console), statusHooks_(statusHooks), paramHooks_(paramHooks), sections_(Section::All)
+ConfigTargets::ConfigTargets(Console& console, StatusHooks& statusHooks)
+    : c_(console), statusHooks_(statusHooks), sections_(Section::All)
 {
 }
 
@@ -284,8 +283,8 @@ void ConfigTargets::CopyAllInChNameWithNRN2OutCh()
             u = m.unitById(id);
         }
     }
-    c_.routingNumbers().hooks().refreshRoutingList();
-    c_.routingNumbers().hooks().refreshChannelLists();
+    c_.routingNumbers().feed().publish(ChangeKind::Routing);
+    c_.routingNumbers().feed().publish(ChangeKind::Routing);
     statusHooks_.refreshModuleAndBoxPages();
 }
 
@@ -328,23 +327,20 @@ void ConfigTargets::rebuildListsAfterOffLineLoad()
     statusHooks_.refreshChannelList();
     statusHooks_.refreshClockMasterChoice();
     statusHooks_.refreshHaControlWindow();
-    c_.routingNumbers().hooks().refreshGroupMonitor();
+    c_.routingNumbers().feed().publish(ChangeKind::Groups);
 }
 
 void ConfigTargets::RestructRoutingList()
 {
     c_.routingNumbers().RestructRoutingList();
-    c_.routingNumbers().hooks().refreshRoutingList();
+    c_.routingNumbers().feed().publish(ChangeKind::Routing);
 }
 
-void ConfigTargets::refreshWindows()
-{
-    c_.routingNumbers().hooks().repaintWindows();
-}
+void ConfigTargets::refreshWindows() {}
 
 void ConfigTargets::refreshSystemPage()
 {
-    paramHooks_.systemPageRefresh();
+    c_.feed().publish(ChangeKind::SystemSettings);
 }
 
 } // namespace cvm

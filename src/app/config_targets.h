@@ -13,12 +13,11 @@
 namespace cvm {
 
 class Console;
-class ParamHooks;
 class StatusHooks;
 
 class ConfigTargets final : public ConfigApplyTargets {
 public:
-    ConfigTargets(Console& console, StatusHooks& statusHooks, ParamHooks& paramHooks);
+    ConfigTargets(Console& console, StatusHooks& statusHooks);
 
     // The sections of the load being applied: which of the file's routing, group and GPI numbers become
     // pending. The keyword selection sets it (Console's file UI port); a caller that passes its own
@@ -64,7 +63,6 @@ private:
 
     Console& c_;
     StatusHooks& statusHooks_;
-    ParamHooks& paramHooks_;
     uint16_t sections_;
 };
 

@@ -31,7 +31,6 @@
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
 #include "params/names.h"
-#include "params/param_hooks.h"
 #include "params/param_parts.h"
 #include "params/status_reader_adapter.h"
 #include "params/unit_settings.h"
@@ -297,18 +296,13 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     ports_ = std::make_unique<PortManager>(*engine_, *commands_, *ui_, clock(), texts_, env);
     ports_->portList().setExtraPorts(config_.extraPorts);
 
-    routingNumbers_ = std::make_unique<RoutingNumbers>(model_, state_, *commands_, *ui_, texts_, config_.routingHooks);
+    routingNumbers_ = std::make_unique<RoutingNumbers>(model_, state_, *commands_, *ui_, texts_, &feed_);
     groupRouting_ = std::make_unique<GroupRouting>(*routingNumbers_);
     gpiRouting_ = std::make_unique<GpiRouting>(*routingNumbers_);
     routingEdits_ = std::make_unique<RoutingEdits>(*routingNumbers_, *groupRouting_, *gpiRouting_);
 
-    if (!config_.paramHooks) {
-        defaultParamHooks_ = std::make_unique<ParamHooks>();
-        config_.paramHooks = defaultParamHooks_.get();
-    }
     paramReader_ = std::make_unique<StatusReaderAdapter>(*status_);
-    paramParts_.reset(
-        new ParamParts{model_, state_, *commands_, *ui_, texts_, *paramReader_, *config_.paramHooks, clock()});
+    paramParts_.reset(new ParamParts{model_, state_, *commands_, *ui_, texts_, *paramReader_, feed_, clock()});
     intercom_ = std::make_unique<IntercomParams>(*paramParts_);
     mic_ = std::make_unique<MicParams>(*paramParts_, *intercom_);
     names_ = std::make_unique<Names>(*paramParts_);
@@ -328,7 +322,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
 
     backups_ = std::make_unique<Backups>(config_.dataFolder.isEmpty() ? QString() : config_.dataFolder + "/csv");
     recent_ = std::make_unique<RecentFiles>();
-    configTargets_ = std::make_unique<ConfigTargets>(*this, *config_.statusHooks, *config_.paramHooks);
+    configTargets_ = std::make_unique<ConfigTargets>(*this, *config_.statusHooks);
     fileUi_ = std::make_unique<FileUiPort>(*ui_, realUi_, *configTargets_);
     configFiles_ = std::make_unique<ConfigFiles>(model_, state_, *fileUi_, texts_, *backups_, *recent_, clock(),
                                                  configTargets_.get());

@@ -33,9 +33,7 @@ class GroupRouting;
 class IntercomParams;
 class MicParams;
 class Names;
-class ParamHooks;
 class RoutingEdits;
-class RoutingHooks;
 class RoutingNumbers;
 class StatusReaderAdapter;
 class UnitSettings;
@@ -87,8 +85,6 @@ struct ConsoleConfig {
     StatusHooks* statusHooks = nullptr;
     MeterHooks* meterHooks = nullptr;
     ModeHooks* modeHooks = nullptr;
-    RoutingHooks* routingHooks = nullptr;
-    ParamHooks* paramHooks = nullptr;
 };
 
 // The firmware update window's part in the polling cycle's hand-off; the desktop console sets it.
@@ -181,7 +177,7 @@ private:
     ConsoleState state_;
     std::atomic<int> pollingState_{0}; // mirror of state_.sysSts for the port thread
     FirmwareStepHooks firmwareSteps_;
-    FirmwareTextInbox firmwareInbox_;  // declared before the engine, so it outlives the port thread
+    FirmwareTextInbox firmwareInbox_; // declared before the engine, so it outlives the port thread
 
     std::unique_ptr<SerialPort> ownPort_;
     SerialPort* port_ = nullptr;
@@ -201,7 +197,6 @@ private:
     std::unique_ptr<GroupRouting> groupRouting_;
     std::unique_ptr<GpiRouting> gpiRouting_;
     std::unique_ptr<RoutingEdits> routingEdits_;
-    std::unique_ptr<ParamHooks> defaultParamHooks_;
     std::unique_ptr<StatusReaderAdapter> paramReader_;
     std::unique_ptr<ParamParts> paramParts_;
     std::unique_ptr<IntercomParams> intercom_;

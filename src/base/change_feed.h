@@ -63,6 +63,7 @@ struct Change {
     int slotOrBox = -1;                         // module slot 0..10, or 20 + box ID for a box; -1 = the whole unit
     ChannelMask channels = ChannelMask().set(); // channels (or name entries) touched; all by default
     uint32_t params = ParamAll;
+    int number = -1; // the routing number, group number or HA channel the change is about; -1 = not said
 
     static Change of(ChangeKind what, int unit = -1, int slotOrBox = -1)
     {
@@ -71,6 +72,36 @@ struct Change {
         c.unit = unit;
         c.slotOrBox = slotOrBox;
         return c;
+    }
+    // One channel (or name entry); a negative or too large one means every channel.
+    Change& onChannel(int ch)
+    {
+        channels.reset();
+        if (ch >= 0 && ch < int(channels.size()))
+            channels.set(size_t(ch));
+        else
+            channels.set();
+        return *this;
+    }
+    // Channels 0..31 by bit; all bits set means every channel.
+    Change& onChannels(uint32_t mask)
+    {
+        if (mask == 0xFFFFFFFFu) {
+            channels.set();
+            return *this;
+        }
+        channels = ChannelMask(mask);
+        return *this;
+    }
+    Change& withParams(uint32_t p)
+    {
+        params = p;
+        return *this;
+    }
+    Change& aboutNumber(int n)
+    {
+        number = n;
+        return *this;
     }
     bool touches(int u, int s) const
     {
@@ -90,6 +121,11 @@ struct Watch {
     bool appearance = false; // the unit picture with its LEDs and switch states
     bool system = false;     // the system settings page
     bool unitPage = false;   // the unit settings page
+    // What the editing windows are set to, where an engine's behaviour depends on it.
+    bool routingListEditing = false; // the routing list window is in edit mode
+    bool copyNamesMod = false;       // "copy input names to outputs" for modules
+    bool copyNamesBox = false;       // ... and for boxes
+    uint8_t numberDisplay = 0;       // what the editor's number fields show: 0 nothing, 1 routing, 2 group numbers
     bool operator==(const Watch&) const = default;
 };
 

@@ -89,6 +89,11 @@ public:
     {
         return DialogResult::Ok;
     }
+
+    // --- Questions
+    // Before a change of the whole system (initialising parameters, clearing routings): the save prompt
+    // and the automatic backup of the configuration files. False: the operator cancelled.
+    virtual bool askSaveBeforeWholeChange() { return true; }
 };
 
 } // namespace cvm

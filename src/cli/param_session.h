@@ -11,7 +11,6 @@
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
 #include "params/names.h"
-#include "params/param_hooks.h"
 #include "params/status_reader_adapter.h"
 #include "params/unit_settings.h"
 

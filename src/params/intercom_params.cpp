@@ -1,11 +1,11 @@
 #include "params/intercom_params.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "link/commands.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
 #include "monitor/console_state.h"
-#include "params/param_hooks.h"
 #include "params/param_keys.h"
 #include "params/param_reader.h"
 
@@ -75,7 +75,9 @@ int IntercomParams::reversePowTrm(int unitId, int slot, int ch, bool power, bool
         kWhiteSmoke);
     const int rc = readBack(*r);
     if (rc == kOk)
-        p_.hooks.moduleParamsShown(r->listIdx, slot, power ? kSelPhantom : kSelPad, 1u << ch);
+        p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot)
+                            .onChannels(1u << ch)
+                            .withParams(power ? ParamIntercomPower : ParamTermination));
     return rc;
 }
 
@@ -87,7 +89,7 @@ int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int co
         return kRefused;
     Module& m = *r->module;
     m.intcmGainT[size_t(index)] = static_cast<uint8_t>(clampByte(code));
-    p_.hooks.pendingChanged(r->listIdx, slot, index, m.intcmGainT[size_t(index)] != m.intcmGain[size_t(index)]);
+    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(index));
     return kOk;
 }
 
@@ -145,7 +147,7 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
         const int limit = input ? kIntcmInMax : kIntcmCpMax;
         if (pend > limit) {
             pend = cur;
-            p_.hooks.gainReset(r->listIdx, slot, i);
+            p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(i).withParams(ParamGain));
             logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
             continue;
         }
@@ -175,8 +177,10 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
         return kOk;
     const int rc = readBack(*r);
     if (rc == kOk) {
-        p_.hooks.moduleParamsShown(r->listIdx, slot, kSelGain, ~mskbm & 0x3FFFFu);
-        p_.hooks.redrawParamOverlay(r->listIdx);
+        p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot)
+                            .onChannels(~mskbm & 0x3FFFFu)
+                            .withParams(ParamCrossPointGain));
+        p_.feed.publish(ChangeKind::ModuleParams, r->listIdx);
     }
     return rc;
 }
@@ -195,7 +199,7 @@ int IntercomParams::changeBoxCpGain(int unitId, int boxIdx, int i, int code)
         return kRefused;
     CcsBox& b = *r->box;
     b.intcmGainT[size_t(i)] = static_cast<uint8_t>(clampByte(code));
-    p_.hooks.pendingChanged(r->listIdx, 20 + b.id, i, b.intcmGainT[size_t(i)] != b.intcmGain[size_t(i)]);
+    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i));
     return kOk;
 }
 
@@ -231,7 +235,7 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
         if (pend > kIntcmCpMax) {
             pend = cur;
             refused = true;
-            p_.hooks.gainReset(r->listIdx, 20 + b.id, i);
+            p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i).withParams(ParamGain));
             logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
             continue;
         }
@@ -264,7 +268,8 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
         return kOk;
     const int rc = readBackBox(*r);
     if (rc == kOk)
-        p_.hooks.boxParamsShown(r->listIdx, boxIdx, kSelGain, 0xFFFFFFFFu);
+        p_.feed.publish(Change::of(ChangeKind::BoxParams, r->listIdx, boxAddress(p_.model, r->listIdx, boxIdx))
+                            .withParams(ParamCrossPointGain));
     return rc;
 }
 
@@ -298,7 +303,8 @@ int IntercomParams::UpdateSrcAfter(const ModuleRef& r, int pch)
 {
     const int rc = readBack(r);
     if (rc == kOk)
-        p_.hooks.moduleParamsShown(r.listIdx, r.slot, kSelPad, 1u << pch);
+        p_.feed.publish(
+            Change::of(ChangeKind::ModuleParams, r.listIdx, r.slot).onChannels(1u << pch).withParams(ParamSrc));
     return rc;
 }
 
@@ -339,7 +345,7 @@ int IntercomParams::ExecuteChgMADI_Params(int unitId, int slot, int paramId)
             kWhiteSmoke);
     const int rc = readBack(*r);
     if (rc == kOk)
-        p_.hooks.moduleParamsShown(r->listIdx, slot, paramId, 0);
+        p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot).withParams(ParamMadi));
     return rc;
 }
 
@@ -373,7 +379,9 @@ int IntercomParams::ReverseGpi(int unitId, int slot, int ch, bool& out)
             kWhiteSmoke);
     const int rc = readBack(*r);
     if (rc == kOk)
-        p_.hooks.moduleParamsShown(r->listIdx, slot, kSelLimiter, 1u << (ch % 32));
+        p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot)
+                            .onChannels(1u << (ch % 32))
+                            .withParams(ParamGpiDirection));
     return rc;
 }
 

@@ -1,5 +1,6 @@
 #include "params/mic_params.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "link/commands.h"
 #include "model/system_model.h"
@@ -262,7 +263,10 @@ int MicParams::readBackTarget(const Target& t, int param)
     if (t.where.box) {
         const int rc = p_.reader.UpdateBoxChParams(t.listIdx, t.where.boxIdx, ReadOccasion::FullRead);
         if (rc == kOk)
-            p_.hooks.boxParamsShown(t.listIdx, t.where.boxIdx, param, 1u << t.where.ch);
+            p_.feed.publish(
+                Change::of(ChangeKind::BoxParams, t.listIdx, boxAddress(p_.model, t.listIdx, t.where.boxIdx))
+                    .onChannels(1u << t.where.ch)
+                    .withParams(paramBitsOfSelector(param)));
         return rc;
     }
     return UpdateMicParamMod(t.listIdx, t.where.slot, param, true, 1u << t.where.ch);
@@ -341,7 +345,9 @@ int MicParams::ChangingModGain(int unitId, int slot, int ch, int passed)
         return kRefused;
     const bool padView = padAdded_ && micBit(*t, kSelPad);
     *pend = static_cast<uint8_t>(clampByte(std::clamp(passed, -100000, 100000) + 72 + (padView ? kPadAddedDb : 0)));
-    p_.hooks.pendingChanged(t->listIdx, t->where.box ? -1 : t->where.slot, t->where.ch, *pend != *cur);
+    p_.feed.publish(Change::of(ChangeKind::Pending, t->listIdx,
+                               t->where.box ? boxAddress(p_.model, t->listIdx, t->where.boxIdx) : t->where.slot)
+                        .onChannel(t->where.ch));
     return kOk;
 }
 
@@ -354,7 +360,8 @@ int MicParams::changeBoxGain(int unitId, int boxIdx, int ch, int passed)
         return kRefused;
     const bool padView = padAdded_ && micBit(*t, kSelPad);
     *pend = static_cast<uint8_t>(clampByte(std::clamp(passed, -100000, 100000) + 72 + (padView ? kPadAddedDb : 0)));
-    p_.hooks.pendingChanged(t->listIdx, boxIdx, ch, *pend != *cur);
+    p_.feed.publish(
+        Change::of(ChangeKind::Pending, t->listIdx, boxAddress(p_.model, t->listIdx, boxIdx)).onChannel(ch));
     return kOk;
 }
 
@@ -401,7 +408,9 @@ int MicParams::applyOne(const Target& t, bool& sent)
         return kOk; // this box takes no gain command
     if (!isValidMicGain(*pend)) {
         *pend = *cur;
-        p_.hooks.gainReset(t.listIdx, t.where.box ? 20 + b->id : t.where.slot, t.where.ch);
+        p_.feed.publish(Change::of(ChangeKind::Pending, t.listIdx, t.where.box ? 20 + b->id : t.where.slot)
+                            .onChannel(t.where.ch)
+                            .withParams(ParamGain));
         logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 54), kYellow);
         return kOk;
     }
@@ -446,7 +455,7 @@ int MicParams::applyModGains(int unitId, int slot, bool update, const std::funct
             const int rc = UpdateMicParamMod(r->listIdx, slot, kSelGain, true, uint32_t(changedBits));
             if (rc != kOk)
                 return rc;
-            p_.hooks.redrawParamOverlay(r->listIdx);
+            p_.feed.publish(ChangeKind::ModuleParams, r->listIdx);
         }
         return kOk;
     }
@@ -483,7 +492,7 @@ int MicParams::applyModGains(int unitId, int slot, bool update, const std::funct
         if (rc != kOk)
             return rc;
     }
-    p_.hooks.redrawParamOverlay(r->listIdx);
+    p_.feed.publish(ChangeKind::ModuleParams, r->listIdx);
     return kOk;
 }
 
@@ -521,7 +530,9 @@ int MicParams::ApplyMicGainChgBox(int unitId, int boxIdx, bool /*aply*/, uint8_t
         return kOk;
     const int rc = p_.reader.UpdateBoxChParams(r->listIdx, boxIdx, ReadOccasion::FullRead);
     if (rc == kOk)
-        p_.hooks.boxParamsShown(r->listIdx, boxIdx, kSelGain, changedBits);
+        p_.feed.publish(Change::of(ChangeKind::BoxParams, r->listIdx, boxAddress(p_.model, r->listIdx, boxIdx))
+                            .onChannels(uint32_t(changedBits))
+                            .withParams(paramBitsOfSelector(kSelGain)));
     return rc;
 }
 
@@ -538,7 +549,8 @@ int MicParams::UpdateMicParamMod(int listIdx, int slot, int param, bool rd, uint
         if (rc != kOk)
             return rc;
     }
-    p_.hooks.moduleParamsShown(listIdx, slot, param, chbm);
+    p_.feed.publish(
+        Change::of(ChangeKind::ModuleParams, listIdx, slot).onChannels(chbm).withParams(paramBitsOfSelector(param)));
     return kOk;
 }
 
@@ -549,8 +561,9 @@ int MicParams::UpdateMicParamBox(int unitId, int boxIdx, int ch)
         return kRefused;
     const int rc = p_.reader.UpdateBoxChParams(r->listIdx, boxIdx, ReadOccasion::FullRead);
     if (rc == kOk)
-        p_.hooks.boxParamsShown(r->listIdx, boxIdx, kSelPhantom | kSelPad | kSelLimiter | kSelGain,
-                                ch >= 0 && ch < 32 ? 1u << ch : 0xFFFFFFFFu);
+        p_.feed.publish(Change::of(ChangeKind::BoxParams, r->listIdx, boxAddress(p_.model, r->listIdx, boxIdx))
+                            .onChannels(ch >= 0 && ch < 32 ? 1u << ch : 0xFFFFFFFFu)
+                            .withParams(paramBitsOfSelector(kSelPhantom | kSelPad | kSelLimiter | kSelGain)));
     return rc;
 }
 
@@ -644,7 +657,9 @@ int MicParams::RdMicParamsOfSrcChs(int unitId, int slot, uint32_t updChBm, Remot
         if (const uint8_t* g = currentGain(*t))
             rcvd.gain[size_t(i)] = *g;
     }
-    p_.hooks.remoteMicShown(r->listIdx, slot, m.type == mod::Madi ? madiGroup : -1, rcvd, noSource);
+    p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot)
+                        .withParams(ParamRemoteMic)
+                        .aboutNumber(m.type == mod::Madi ? madiGroup : -1));
     return kOk;
 }
 

@@ -12,15 +12,24 @@
 // from it. User-interface thread only.
 
 #include "monitor/status_reader_types.h"
-#include "params/param_hooks.h"
 #include "params/param_parts.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace cvm {
+
+// The head-amp state of the sources of an output module's channels, in the mic-in layout: bit i of the
+// three bit maps and gain[i] belong to output i of the request (MADI: output i of the group of 8).
+struct RemoteMicImage {
+    uint8_t phantom = 0;
+    uint8_t limiter = 0;
+    uint8_t pad = 0;
+    std::array<uint8_t, 16> gain{};
+};
 
 class IntercomParams;
 

@@ -1,12 +1,12 @@
 #include "params/names.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
 #include "monitor/console_state.h"
-#include "params/param_hooks.h"
 #include "params/param_keys.h"
 
 namespace cvm {
@@ -132,8 +132,8 @@ int Names::ExecuteChangeUnitName(uint32_t uidxBm, bool& chg)
         u.name = u.nameT = storedUnitName(u.nameT);
         chg = true;
         changed_ = true;
-        p_.hooks.unitNamePending(i, false);
-        p_.hooks.unitNameChanged(i);
+        p_.feed.publish(Change::of(ChangeKind::Pending, i).withParams(ParamName));
+        p_.feed.publish(Change::of(ChangeKind::Names, i).withParams(ParamName));
         logLine(p_.ui,
                 p_.texts.text(MsgTable::CurrStsStrs, 42) + QStringLiteral(": ") +
                     InSqar(QStringLiteral("Unit Id: ") + QString::number(u.id + 1)),
@@ -169,7 +169,7 @@ int Names::changeUnitName(int listIdx, const QString& text)
     if (!u)
         return kRefused;
     u->nameT = text.left(kMaxNameChars);
-    p_.hooks.unitNamePending(listIdx, u->nameT != u->name);
+    p_.feed.publish(Change::of(ChangeKind::Pending, listIdx).withParams(ParamName));
     return kOk;
 }
 
@@ -229,7 +229,9 @@ int Names::SetDefaultChNamesMd(int unitId, int slot, bool init)
         m.name[e] = m.nameT[e] = n;
         setModuleBackup(unitId, slot, e, n);
         if (m.type == mod::MicIn)
-            p_.hooks.haChannelRenamed(r->listIdx, haIndexOfModule(*r->unit, slot, e), n);
+            p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx)
+                                .withParams(ParamName)
+                                .aboutNumber(haIndexOfModule(*r->unit, slot, e)));
     }
     return kOk;
 }
@@ -247,7 +249,7 @@ int Names::SetDefaultChNamesBx(int unitId, int boxIdx, bool init)
         setBoxBackup(unitId, b.id, b.type, e, n);
         const int ha = haIndexOfBox(*r->unit, b, e);
         if (ha >= 0)
-            p_.hooks.haChannelRenamed(r->listIdx, ha, n);
+            p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx).withParams(ParamName).aboutNumber(ha));
     }
     return kOk;
 }
@@ -298,7 +300,7 @@ void Names::renameRouting(int32_t rtno, const QString& name)
 {
     if (Routing* r = p_.model.rtlst.byNumber(rtno)) {
         r->name = name;
-        p_.hooks.routingNameChanged(rtno);
+        p_.feed.publish(Change::of(ChangeKind::Names).withParams(ParamRoutingNumber).aboutNumber(rtno));
     }
 }
 
@@ -311,8 +313,8 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
     const bool differs = m.name[entry] != newName;
     m.name[entry] = newName;
     setModuleBackup(unitId, slot, entry, newName);
-    p_.hooks.channelNamePending(r->listIdx, slot, entry, m.nameT[entry] != newName);
-    p_.hooks.channelNameChanged(r->listIdx, slot, entry);
+    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(entry).withParams(ParamName));
+    p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx, slot).onChannel(entry).withParams(ParamName));
     if (rtNoNmUdt) {
         if (m.isIntercom()) {
             const int c = m.type == mod::Intcm4W ? entry / 2 : entry;
@@ -327,7 +329,9 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
         }
     }
     if (m.type == mod::MicIn)
-        p_.hooks.haChannelRenamed(r->listIdx, haIndexOfModule(*r->unit, slot, entry), newName);
+        p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx)
+                            .withParams(ParamName)
+                            .aboutNumber(haIndexOfModule(*r->unit, slot, entry)));
     if (chgd || differs) {
         changed_ = true;
         const int ch = m.type == mod::Intcm4W ? entry / 2 : entry;
@@ -337,7 +341,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
             text += InSqar(entry % 2 ? QStringLiteral("T") : QStringLiteral("R"));
         logLine(p_.ui, text + InSqar(QStringLiteral("Name: ") + newName), kWhiteSmoke);
     }
-    p_.hooks.groupMonitorRefresh();
+    p_.feed.publish(ChangeKind::Groups);
     return kOk;
 }
 
@@ -350,8 +354,8 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
     const bool differs = b.name[size_t(entry)] != newName;
     b.name[size_t(entry)] = newName;
     setBoxBackup(unitId, b.id, b.type, entry, newName);
-    p_.hooks.channelNamePending(r->listIdx, 20 + b.id, entry, b.nameT[size_t(entry)] != newName);
-    p_.hooks.channelNameChanged(r->listIdx, 20 + b.id, entry);
+    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
+    p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
     if (rtNoNmUdt) {
         if (b.type == box::Audio44 || b.type == box::Audio8) {
             if (entry < (b.chnum & 0x0F) && entry < CcsBox::kRtnos && b.rtno[size_t(entry)] != 0)
@@ -364,7 +368,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
     }
     const int ha = haIndexOfBox(*r->unit, b, entry);
     if (ha >= 0)
-        p_.hooks.haChannelRenamed(r->listIdx, ha, newName);
+        p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx).withParams(ParamName).aboutNumber(ha));
     if (chgd || differs) {
         changed_ = true;
         logLine(p_.ui,
@@ -373,7 +377,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
                     InSqar(QStringLiteral("Name: ") + newName),
                 kWhiteSmoke);
     }
-    p_.hooks.groupMonitorRefresh();
+    p_.feed.publish(ChangeKind::Groups);
     return kOk;
 }
 
@@ -433,7 +437,7 @@ int Names::changeModChName(int unitId, int slot, int entry, const QString& text)
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
         return kRefused;
     r->module->nameT[entry] = text.left(kMaxNameChars);
-    p_.hooks.channelNamePending(r->listIdx, slot, entry, r->module->nameT[entry] != r->module->name[entry]);
+    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(entry).withParams(ParamName));
     return kOk;
 }
 
@@ -444,7 +448,7 @@ int Names::changeBoxChName(int unitId, int boxIdx, int entry, const QString& tex
         return kRefused;
     CcsBox& b = *r->box;
     b.nameT[size_t(entry)] = text.left(kMaxNameChars);
-    p_.hooks.channelNamePending(r->listIdx, 20 + b.id, entry, b.nameT[size_t(entry)] != b.name[size_t(entry)]);
+    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
     return kOk;
 }
 
@@ -490,7 +494,7 @@ int Names::CopyInChName2OutCh(int unitId, int slot)
         if (n.isEmpty() || m.nameT[c] != m.name[c] || m.name[c] == n)
             continue;
         m.nameT[c] = n;
-        p_.hooks.channelNamePending(r->listIdx, slot, c, true);
+        p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(c).withParams(ParamName));
         ++count;
     }
     return count;
@@ -511,8 +515,8 @@ int Names::InitNames(int unitChRtno)
             logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 36), kOrangeRed);
             return rc;
         }
-        p_.hooks.deviceTreeRefresh();
-        p_.hooks.systemPageRefresh();
+        p_.feed.publish(ChangeKind::Names);
+        p_.feed.publish(ChangeKind::SystemSettings);
     }
     if (unitChRtno & 1) {
         SetDefaultChNamesAll(true);
@@ -520,14 +524,14 @@ int Names::InitNames(int unitChRtno)
     }
     if (unitChRtno & 4) {
         for (int i : p_.model.DelNameOfRtNoAll()) {
-            p_.hooks.routingNameChanged(i + 1);
+            p_.feed.publish(Change::of(ChangeKind::Names).withParams(ParamRoutingNumber).aboutNumber(i + 1));
             changed_ = true;
         }
     }
-    p_.hooks.editorNamesRefresh();
+    p_.feed.publish(ChangeKind::Names);
     if (unitChRtno & 1) {
-        p_.hooks.routingListRefresh();
-        p_.hooks.groupMonitorRefresh();
+        p_.feed.publish(ChangeKind::Routing);
+        p_.feed.publish(ChangeKind::Groups);
     }
     return kOk;
 }

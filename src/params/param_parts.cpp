@@ -1,9 +1,12 @@
 #include "params/param_parts.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
+#include "model/const_data.h"
 #include "model/system_model.h"
 #include "monitor/status_reader_types.h"
+#include "params/param_keys.h"
 
 #include <algorithm>
 
@@ -31,6 +34,31 @@ std::optional<BoxRef> boxAt(SystemModel& model, int unitId, int boxIdx)
     if (!b)
         return std::nullopt;
     return BoxRef{u, idx, boxIdx, b};
+}
+
+int boxAddress(const SystemModel& model, int listIdx, int boxIdx)
+{
+    const auto& units = model.vxbs.units;
+    if (listIdx < 0 || size_t(listIdx) >= units.size())
+        return -1;
+    const auto& boxes = units[size_t(listIdx)].boxes;
+    if (boxIdx < 0 || size_t(boxIdx) >= boxes.size())
+        return -1;
+    return kBoxSlotBase + boxes[size_t(boxIdx)].id;
+}
+
+uint32_t paramBitsOfSelector(int selector)
+{
+    uint32_t bits = 0;
+    if (selector & kSelPhantom)
+        bits |= ParamPhantom;
+    if (selector & kSelPad)
+        bits |= ParamPad;
+    if (selector & kSelLimiter)
+        bits |= ParamLimiter;
+    if (selector & kSelGain)
+        bits |= ParamGain;
+    return bits;
 }
 
 int listIdxOf(const SystemModel& model, int unitId)

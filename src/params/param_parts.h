@@ -10,10 +10,10 @@
 
 namespace cvm {
 
+class ChangeFeed;
 class Clock;
 class Commands;
 class MessageTables;
-class ParamHooks;
 class ParamReader;
 class SystemModel;
 class UiPort;
@@ -29,7 +29,7 @@ struct ParamParts {
     UiPort& ui;
     const MessageTables& texts;
     ParamReader& reader;
-    ParamHooks& hooks;
+    ChangeFeed& feed;
     Clock& clock;
 };
 
@@ -51,6 +51,11 @@ struct BoxRef {
 
 std::optional<ModuleRef> moduleAt(SystemModel& model, int unitId, int slot);
 std::optional<BoxRef> boxAt(SystemModel& model, int unitId, int boxIdx);
+// The change feed's address of box `boxIdx` of the unit at list position `listIdx`: 20 + its ID, or -1
+// (the whole unit) when either index is outside the model.
+int boxAddress(const SystemModel& model, int listIdx, int boxIdx);
+// The change feed's parameter bits for a read selector (phantom 8, pad 4, limiter 2, gain 1).
+uint32_t paramBitsOfSelector(int selector);
 int listIdxOf(const SystemModel& model, int unitId);
 
 // Mic inputs of a box (audio boxes: the low nibble of chnum, never more than the box holds; commentary

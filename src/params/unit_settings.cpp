@@ -1,5 +1,6 @@
 #include "params/unit_settings.h"
 
+#include "base/change_feed.h"
 #include "base/clock.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -8,7 +9,6 @@
 #include "model/type_text.h"
 #include "monitor/console_state.h"
 #include "params/names.h"
-#include "params/param_hooks.h"
 #include "params/param_reader.h"
 
 #include <bit>
@@ -84,8 +84,8 @@ int UnitSettings::changeClockSetting(int masterListIdx, int source, int fs)
     int chg = 0;
     const int rc = SetTmpClkSettingsActually(p_.model.sysParams.LoopConnection, true, chg);
     if (p_.state.offLine() && p_.model.sysParams.Fs != oldFs) {
-        p_.hooks.samplingRateChanged(p_.model.sysParams.Fs);
-        p_.hooks.routingListRefresh();
+        p_.feed.publish(ChangeKind::SystemSettings);
+        p_.feed.publish(ChangeKind::Routing);
     }
     p_.state.stepRunning = false;
     if (rc == kOk)
@@ -123,7 +123,7 @@ int UnitSettings::changeTo96(bool& cancelled)
             q += QStringLiteral("\r\n") + (madiInUse > 0 ? QStringLiteral("2) ") : QStringLiteral("1) ")) +
                  war(p_.texts, 29);
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Warning, true) != DialogResult::Ok) {
-            p_.hooks.systemPageRefresh();
+            p_.feed.publish(ChangeKind::SystemSettings);
             cancelled = true;
             return kOk;
         }
@@ -187,7 +187,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
     if ((bits || ovwr) && loop && !offLine) {
         p_.ui.ShowWarningDialog(war(p_.texts, 3), DialogButtons::Ok, DialogIcon::Warning, true);
         if (bits)
-            p_.hooks.systemPageRefresh();
+            p_.feed.publish(ChangeKind::SystemSettings);
         return 0;
     }
     const bool warnAudio = p_.state.control() && !model.isMrx72System();
@@ -221,7 +221,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
             q += QStringLiteral("\r\n") + war(p_.texts, 26);
         q += QStringLiteral("\r\r") + descs.join(QStringLiteral("\r"));
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Question, true) != DialogResult::Ok) {
-            p_.hooks.systemPageRefresh();
+            p_.feed.publish(ChangeKind::SystemSettings);
             return 0;
         }
         if ((bits & 4) && cur.Fs == 0) {
@@ -241,7 +241,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
             model.sysParams.ClkSrc = tmp.ClkSrc;
             model.sysParams.Fs = tmp.Fs;
             if (bits & 4)
-                p_.hooks.samplingRateChanged(tmp.Fs);
+                p_.feed.publish(ChangeKind::SystemSettings);
         } else if (const int rc = send(tmp); rc != kOk) {
             return rc;
         }
@@ -289,7 +289,7 @@ int UnitSettings::SetSerialProtocol(int formatIndex)
     const QString q = war(p_.texts, 8) + war(p_.texts, 53) + war(p_.texts, 63);
     if (p_.ui.ShowWarningDialog(q, DialogButtons::YesNo, DialogIcon::Question, true) != DialogResult::Yes) {
         const int rc = p_.reader.ReadSerialSetting();
-        p_.hooks.systemPageRefresh();
+        p_.feed.publish(ChangeKind::SystemSettings);
         return rc;
     }
     return changeSerialFormat(formatIndex, 0);
@@ -313,7 +313,7 @@ int UnitSettings::changeSerialFormat(int formatIndex, uint16_t unitMask)
                 QStringLiteral("Whitesmoke"));
     else
         logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 39), kOrangeRed);
-    p_.hooks.systemPageRefresh();
+    p_.feed.publish(ChangeKind::SystemSettings);
     return rc;
 }
 
@@ -362,7 +362,7 @@ int UnitSettings::updateUnitStatus()
         newArcnet = newArcnet || (arcnet && u.fver >= kFpgaBypass);
         otherHost = otherHost || (!arcnet && (u.serial & 1));
     }
-    p_.hooks.unitPageRefresh();
+    p_.feed.publish(ChangeKind::UnitSettings);
     if (int(oldArcnet) + int(newArcnet) + int(otherHost) == 2) {
         p_.ui.ShowWarningDialog(war(p_.texts, 62) + QStringLiteral("\r\r") + war(p_.texts, 8) + war(p_.texts, 61),
                                 DialogButtons::Ok, DialogIcon::Warning, true);
@@ -449,7 +449,7 @@ int UnitSettings::executeChangeUnitStatus(const std::vector<UnitRow>& rows, bool
 
 int UnitSettings::initAllChParams(int option)
 {
-    if (!p_.hooks.saveBeforeWholeChange())
+    if (!p_.ui.askSaveBeforeWholeChange())
         return kOk;
     return CmdInitAllChParams(option);
 }
@@ -501,7 +501,7 @@ int UnitSettings::readBackInitialised(int option)
                 continue;
             if (const int rc = p_.reader.UpdateChParams(i, s, ReadOccasion::FullRead); rc != kOk)
                 return rc;
-            p_.hooks.moduleParamsShown(i, s, 0x0F, 0xFFFFFFFFu);
+            p_.feed.publish(Change::of(ChangeKind::ModuleParams, i, s).withParams(paramBitsOfSelector(0x0F)));
         }
         for (int b = 0; b < u.bNum(); ++b) {
             const CcsBox& bx = u.boxes[size_t(b)];
@@ -511,7 +511,8 @@ int UnitSettings::readBackInitialised(int option)
                 continue;
             if (const int rc = p_.reader.UpdateBoxChParams(i, b, ReadOccasion::FullRead); rc != kOk)
                 return rc;
-            p_.hooks.boxParamsShown(i, b, 0x0F, 0xFFFFFFFFu);
+            p_.feed.publish(
+                Change::of(ChangeKind::BoxParams, i, boxAddress(p_.model, i, b)).withParams(paramBitsOfSelector(0x0F)));
         }
     }
     return kOk;
@@ -540,8 +541,8 @@ int UnitSettings::CmdInitAllChParams(int option)
     }
     logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 33), QStringLiteral("Whitesmoke"));
     changed_ = true;
-    p_.hooks.configurationDetached();
-    p_.hooks.haControlRefresh();
+    p_.feed.publish(ChangeKind::File);
+    p_.feed.publish(ChangeKind::ModuleParams);
     return kOk;
 }
 

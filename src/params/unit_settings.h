@@ -1,7 +1,7 @@
 #pragma once
 // Unit and system settings: the clock master, clock source and sampling rate, the serial-data protocol,
 // host and slave, key lock, E2 masks, and initialising every channel parameter. The confirmations are
-// message boxes through UiPort; everything a window shows goes through ParamHooks.
+// message boxes through UiPort; what a window shows is published on the change feed.
 //
 // Results: 1, the link's code of the failing command; SetTmpClkSettingsActually also 0 (refused or
 // cancelled). User-interface thread only.

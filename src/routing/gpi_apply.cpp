@@ -143,7 +143,7 @@ int32_t GpiRouting::ApplyRoutingChgGpiMod(int unitId, int slot)
         if (r == 1)
             updateAvailable(cs, rec);
     }
-    rn_.hooks().editorRecolour(unitId, slot);
+    rn_.publishFor(ChangeKind::Pending, unitId, slot, ParamRoutingNumber | ParamGroup);
     return r;
 }
 
@@ -164,7 +164,7 @@ int32_t GpiRouting::ApplyRoutingChgGpiBox(int unitId, int boxIdx)
         if (r == 1)
             updateAvailable(cs, rec);
     }
-    rn_.hooks().editorRecolour(unitId, kBoxSlotBase + b->id);
+    rn_.publishFor(ChangeKind::Pending, unitId, kBoxSlotBase + b->id, ParamRoutingNumber | ParamGroup);
     return r;
 }
 

@@ -95,7 +95,7 @@ int32_t GpiRouting::check(std::vector<Contact> contacts, int unitId, int slotOrB
             Contact& o = contacts[j];
             if (j != i && o.input && *o.pend == p && *o.pend != *o.cur) {
                 *o.pend = *o.cur;
-                rn_.hooks().editorRecolour(unitId, slotOrBox);
+                rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
                 log(withNo(box && p > kMaxGpiNo ? 52 : 28, p));
                 return -30;
             }
@@ -110,7 +110,7 @@ int32_t GpiRouting::check(std::vector<Contact> contacts, int unitId, int slotOrB
             swap = swap || (&o != &c && o.input && *o.cur == n && *o.pend != n);
         if (!swap) {
             *c.pend = *c.cur;
-            rn_.hooks().editorRecolour(unitId, slotOrBox);
+            rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
             log(withNo(29, n));
             return -31;
         }
@@ -136,7 +136,8 @@ int32_t GpiRouting::preset(std::vector<Contact>& contacts, int unitId, int slot,
         const bool sendable = (n >= 0 && n <= kMaxGpiNo) || (n == kFaulty && !c.input && boxId == 31);
         if (!sendable) {
             *c.pend = old;
-            rn_.hooks().editorRecolour(unitId, boxId == 31 ? slot : kBoxSlotBase + boxId);
+            rn_.publishFor(ChangeKind::Pending, unitId, boxId == 31 ? slot : kBoxSlotBase + boxId,
+                           ParamRoutingNumber | ParamGroup);
             logLine(rn_.ui(),
                     inUse ? texts.text(MsgTable::CurrStsStrs, 29) + QStringLiteral(": ") + InSqar(QString::number(n))
                           : texts.text(MsgTable::CurrStsStrs, 52),

@@ -439,7 +439,7 @@ bool GroupRouting::GetGrpChStrings(int grp, int member, QString& unit, QString& 
 
 QString GroupRouting::strGrpLst4Tip(int grp) const
 {
-    if (grp == 0 || rn_.hooks().editorDisplayParameter() != 2)
+    if (grp == 0 || rn_.watch().numberDisplay != 2)
         return {};
     const RtGroup* g = rn_.model().grplst.group(grp);
     QStringList lines;

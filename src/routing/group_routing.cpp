@@ -142,7 +142,7 @@ int32_t GroupRouting::SetGrpRoutingCh(int unitId, int slotOrBox, int ch, GroupCo
     const MessageTables& texts = rn_.texts();
     auto refuse = [&](const QString& text) {
         *pend = *cur;
-        rn_.hooks().editorRecolour(unitId, slotOrBox);
+        rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
         logLine(rn_.ui(), text, rtcol::kRefused);
         return 1;
     };
@@ -280,7 +280,7 @@ void GroupRouting::SeparateGrpT_Chg2DelAdd(GroupChangeBuffer& buf, int phase, in
 void GroupRouting::SetBakGrpT(GroupChangeBuffer& buf, int unitId, int slotOrBox)
 {
     SeparateGrpT_Chg2DelAdd(buf, 0, unitId, slotOrBox);
-    rn_.hooks().editorRecolour(unitId, slotOrBox);
+    rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
 }
 
 int32_t GroupRouting::ChkGrpMemCountAftRouted(int unitId, int slotOrBox)
@@ -298,7 +298,7 @@ int32_t GroupRouting::ChkGrpMemCountAftRouted(int unitId, int slotOrBox)
             return;
         if (*pend > kMaxGroups) {
             *pend = *cur;
-            rn_.hooks().editorRecolour(rc.unit->id, rc.slotOrBox);
+            rn_.publishFor(ChangeKind::Pending, rc.unit->id, rc.slotOrBox, ParamRoutingNumber | ParamGroup);
             tooHigh = true;
             return;
         }

@@ -108,7 +108,7 @@ int32_t RoutingEdits::check(std::vector<Entry> all, int unitId, int slotOrBox)
         return 0;
     const MessageTables& texts = rn_.texts();
     auto refuse = [&](int msg, int32_t n, int32_t result) {
-        rn_.hooks().editorRecolour(unitId, slotOrBox);
+        rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
         logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, msg) + QStringLiteral(": ") + InSqar(QString::number(n)),
                 rtcol::kRefused);
         return result;
@@ -161,7 +161,7 @@ int32_t RoutingEdits::preset(std::vector<Entry>& entries, int unitId, int slotOr
         const bool inUse = e.input && n >= 1 && n <= kMaxRtNo && !SystemModel::isNoFree(model.AvailableLrn, n);
         if (n < 0 || n > kMaxRtNo) {
             *e.pend = old;
-            rn_.hooks().editorRecolour(unitId, slotOrBox);
+            rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
             logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), rtcol::kRefused);
             continue;
         }
@@ -184,12 +184,12 @@ int32_t RoutingEdits::preset(std::vector<Entry>& entries, int unitId, int slotOr
                     QString nm = rt->name;
                     b->RenameBox(e.ch, nm, 1);
                 }
-                rn_.hooks().channelNameChanged(unitId, slotOrBox, e.ch);
+                rn_.publishFor(ChangeKind::Names, unitId, slotOrBox, ParamName, e.ch);
             }
-        } else if (!e.input && n != 0 && (m ? rn_.hooks().copyNamesMod() : rn_.hooks().copyNamesBox())) {
+        } else if (!e.input && n != 0 && (m ? rn_.watch().copyNamesMod : rn_.watch().copyNamesBox)) {
             QString src;
             if (rn_.GetSrcChName(n, src) == 1) {
-                const bool current = rn_.hooks().routingListEditMode();
+                const bool current = rn_.watch().routingListEditing;
                 if (m && e.nameIdx < m->name.size() && e.nameIdx < m->nameT.size()) {
                     m->nameT[e.nameIdx] = src;
                     if (current)
@@ -197,7 +197,7 @@ int32_t RoutingEdits::preset(std::vector<Entry>& entries, int unitId, int slotOr
                 } else if (b) {
                     b->RenameBox(e.ch, src, current ? 1 : 0);
                 }
-                rn_.hooks().channelNameChanged(unitId, slotOrBox, e.ch);
+                rn_.publishFor(ChangeKind::Names, unitId, slotOrBox, ParamName, e.ch);
             }
         }
         if (e.input) {
@@ -211,7 +211,7 @@ int32_t RoutingEdits::preset(std::vector<Entry>& entries, int unitId, int slotOr
             }
         }
         if (!grpChanged)
-            rn_.hooks().routingRowUpdated(n);
+            rn_.feed().publish(Change::of(ChangeKind::Routing).aboutNumber(n));
         rec.mark(i, old, n);
     }
     return 1;
@@ -247,7 +247,7 @@ int32_t RoutingEdits::apply(std::vector<Entry> entries, int unitId, int slotOrBo
             changed = true;
         }
     }
-    rn_.hooks().editorRecolour(unitId, slotOrBox);
+    rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
     return r;
 }
 

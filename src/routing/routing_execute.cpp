@@ -47,7 +47,7 @@ int32_t RoutingEdits::ApplyModule(int unitId, int slot)
         return r;
     const bool ic = m->isIntercom();
     if (const int32_t r = ic ? ChkRoutingChgIntcmMod(unitId, slot) : ChkRoutingChgStdMod(unitId, slot); r < 0) {
-        rn_.hooks().editorRecolour(unitId, slot);
+        rn_.publishFor(ChangeKind::Pending, unitId, slot, ParamRoutingNumber | ParamGroup);
         return r;
     }
     GroupCounts counts{};
@@ -72,7 +72,7 @@ int32_t RoutingEdits::ApplyModule(int unitId, int slot)
         if (r != 1)
             return r;
     }
-    if (rn_.hooks().copyNamesMod())
+    if (rn_.watch().copyNamesMod)
         rn_.CopyInChName2OutCh(unitId, slot, false);
     const bool groupsChanged = gChanged1 || gChanged2 || grpChanged;
     if (changed || groupsChanged) {
@@ -83,10 +83,10 @@ int32_t RoutingEdits::ApplyModule(int unitId, int slot)
         if (groupsChanged) {
             int32_t pos = 0;
             grp_.RestructRtGrpUserList(false, false, pos);
-            rn_.hooks().refreshChannelLists();
-            rn_.hooks().refreshGroupMonitor();
+            rn_.feed().publish(ChangeKind::Routing);
+            rn_.feed().publish(ChangeKind::Groups);
         }
-        rn_.hooks().refreshRoutingList();
+        rn_.feed().publish(ChangeKind::Routing);
     }
     return 1;
 }
@@ -99,7 +99,7 @@ int32_t RoutingEdits::ApplyBox(int unitId, int boxIdx)
         return kRtNoModule;
     const int slotOrBox = kBoxSlotBase + b->id;
     if (const int32_t r = ChkRoutingChgAllBox(unitId, boxIdx); r < 0) {
-        rn_.hooks().editorRecolour(unitId, slotOrBox);
+        rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
         return r;
     }
     if (const int32_t r = grp_.ChkGrpMemCountAftRouted(unitId, slotOrBox); r < 0)
@@ -122,7 +122,7 @@ int32_t RoutingEdits::ApplyBox(int unitId, int boxIdx)
     grp_.SeparateGrpT_Chg2DelAdd(buf, 0, unitId, slotOrBox);
     if (r = grp_.ApplyGrpRoutingChgBox(unitId, boxIdx, g2, 0, counts, false); r != 1)
         return r;
-    if (rn_.hooks().copyNamesBox())
+    if (rn_.watch().copyNamesBox)
         rn_.CopyInChName2OutChBox(unitId, boxIdx);
     if (b->type == BoxType::Commentary && b->rev != 0)
         if (r = gpi_.ApplyRoutingChgGpiBox(unitId, boxIdx); r < 0 && r != -29 && r != -30 && r != -31)
@@ -136,10 +136,10 @@ int32_t RoutingEdits::ApplyBox(int unitId, int boxIdx)
         if (groupsChanged) {
             int32_t pos = 0;
             grp_.RestructRtGrpUserList(false, false, pos);
-            rn_.hooks().refreshChannelLists();
-            rn_.hooks().refreshGroupMonitor();
+            rn_.feed().publish(ChangeKind::Routing);
+            rn_.feed().publish(ChangeKind::Groups);
         }
-        rn_.hooks().refreshRoutingList();
+        rn_.feed().publish(ChangeKind::Routing);
     }
     return 1;
 }
@@ -162,7 +162,6 @@ int32_t RoutingEdits::applyGroupsAll(bool& anyChanged, GroupCounts& counts, bool
                 return r;
             anyChanged = anyChanged || changed;
         }
-        rn_.hooks().repaintWindows();
     }
     return 1;
 }
@@ -199,7 +198,6 @@ int32_t RoutingEdits::sendAllForced(bool& anySent, bool& grpChanged)
                 anySent = anySent || rec.any();
             }
         }
-        rn_.hooks().repaintWindows();
     }
     return 1;
 }
@@ -255,11 +253,11 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
             grp_.RestructRtGrpUserList(false, false, pos);
     }
     rn_.RestructRoutingList();
-    rn_.hooks().refreshRoutingList();
+    rn_.feed().publish(ChangeKind::Routing);
     if (sent || groupsChanged || added)
-        rn_.hooks().refreshChannelLists();
+        rn_.feed().publish(ChangeKind::Routing);
     if (groupsChanged || added)
-        rn_.hooks().refreshGroupMonitor();
+        rn_.feed().publish(ChangeKind::Groups);
     return 1;
 }
 

@@ -56,7 +56,7 @@ void RoutingNumbers::CopyAllChName2NRN(bool merge)
                 r->name = name;
         } else if (!merge && !r->name.isEmpty()) {
             r->name.clear();
-            hooks_->routingNameCleared(i);
+            feed().publish(Change::of(ChangeKind::Names).withParams(ParamRoutingNumber).aboutNumber(i + 1));
         }
     }
 }
@@ -81,7 +81,7 @@ void RoutingNumbers::SetRtNoName2Channel()
                 if (name.isEmpty())
                     continue;
                 setModuleName(*m, m->type == ModType::Intcm4W ? 2 * c : c, name, true);
-                hooks_->channelNameChanged(u.id, s, c);
+                publishFor(ChangeKind::Names, u.id, s, ParamName, c);
             }
         }
         for (CcsBox& b : u.boxes) {
@@ -94,7 +94,7 @@ void RoutingNumbers::SetRtNoName2Channel()
                 if (name.isEmpty())
                     continue;
                 b.RenameBox(c, name, 1);
-                hooks_->channelNameChanged(u.id, kBoxSlotBase + b.id, c);
+                publishFor(ChangeKind::Names, u.id, kBoxSlotBase + b.id, ParamName, c);
             }
         }
     }
@@ -177,7 +177,7 @@ int RoutingNumbers::CopyInChName2OutChBox(int unitId, int boxIdx)
 
 QString RoutingNumbers::strRtLst4Tip(int32_t number, bool onlyInput) const
 {
-    if (!onlyInput && hooks_->editorDisplayParameter() != 1)
+    if (!onlyInput && watch().numberDisplay != 1)
         return {};
     const Routing* r = model_.rtlst.byNumber(number);
     if (!r)

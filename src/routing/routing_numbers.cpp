@@ -15,12 +15,6 @@ namespace cvm {
 
 namespace {
 
-RoutingHooks& defaultHooks()
-{
-    static RoutingHooks none;
-    return none;
-}
-
 template <class V> auto* elem(V& v, long long i)
 {
     return i >= 0 && static_cast<size_t>(i) < v.size() ? &v[static_cast<size_t>(i)] : nullptr;
@@ -68,10 +62,24 @@ void decodeRtPosition(int32_t code, int& unitIdx, int& slotOrBox, int& ch, int& 
 }
 
 RoutingNumbers::RoutingNumbers(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui,
-                               const MessageTables& texts, RoutingHooks* hooks)
+                               const MessageTables& texts, ChangeFeed* feed)
     : model_(model), state_(state), link_(commands, model, state), ui_(ui), texts_(texts),
-      hooks_(hooks ? hooks : &defaultHooks())
+      feed_(feed ? feed : &ownFeed_)
 {
+}
+
+void RoutingNumbers::publishFor(ChangeKind what, int unitId, int slotOrBox, uint32_t params, int channel)
+{
+    int listIdx = -1;
+    if (unitId >= 0 && unitId < int(model_.IdxOfUid.size())) {
+        const uint8_t idx = model_.IdxOfUid[size_t(unitId)];
+        const VxbUnit* u = model_.vxbs.unitAt(idx);
+        listIdx = u && u->id == unitId ? idx : -1;
+    }
+    Change c = Change::of(what, listIdx, listIdx < 0 ? -1 : slotOrBox).withParams(params);
+    if (channel >= 0)
+        c.onChannel(channel);
+    feed_->publish(c);
 }
 
 bool RoutingNumbers::offLine() const
@@ -96,7 +104,7 @@ const VxbList& RoutingNumbers::liveUnits() const
 
 bool RoutingNumbers::editProtected(bool manual) const
 {
-    return manual && hooks_->routingListEditMode();
+    return manual && watch().routingListEditing;
 }
 
 int RoutingNumbers::CmdRdRoutingNo(uint8_t unitId, uint8_t slot, uint8_t sub)
@@ -182,7 +190,7 @@ int RoutingNumbers::UpdateRtNosMod(int unitId, int slot, bool grpPending, bool m
             ReadRule::group(elem(m->grp_exslt_dir, i), elem(m->grp_exslt_dirT, i), nums.groups[size_t(i)],
                             groupPending);
     }
-    hooks_->numbersRead(unitId, slot);
+    publishFor(ChangeKind::Routing, unitId, slot, ParamRoutingNumber | ParamGroup);
     return 1;
 }
 
@@ -296,7 +304,7 @@ int RoutingNumbers::UpdateRtNosBox(int unitId, int boxIdx, bool grpPending, int 
                 takeChannel(vs, c, b->isEightIn());
         }
     }
-    hooks_->numbersRead(unitId, kBoxSlotBase + b->id);
+    publishFor(ChangeKind::Routing, unitId, kBoxSlotBase + b->id, ParamRoutingNumber | ParamGroup);
     return 1;
 }
 
@@ -316,7 +324,7 @@ int RoutingNumbers::RdAllRtNoAndGrp(bool inApplying, bool onlyGpi, bool log)
             if (result == kMadiBlockMissing && madiUnknown) {
                 // Blocks 4..7 and 12..15 exist only at 48 kHz: the system runs at 96 kHz.
                 model_.sysParams.Fs = 1;
-                hooks_->samplingRateChanged(1, model_.NumOfMADI_Ch());
+                feed().publish(ChangeKind::SystemSettings);
             }
         }
         for (int bi = 0; bi < u.bNum() && result == 1; ++bi)

@@ -7,8 +7,8 @@
 // Every operation returns the link's result code (1 = success) unless it says otherwise, and runs on the
 // user-interface thread like every command.
 
+#include "base/change_feed.h"
 #include "model/routing_lists.h"
-#include "routing/routing_hooks.h"
 #include "routing/routing_link.h"
 
 #include <QString>
@@ -42,13 +42,17 @@ inline constexpr int32_t kNoFreeRtNo = 257;
 class RoutingNumbers {
 public:
     RoutingNumbers(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
-                   RoutingHooks* hooks = nullptr);
+                   ChangeFeed* feed = nullptr);
 
     SystemModel& model() { return model_; }
     ConsoleState& state() { return state_; }
     UiPort& ui() { return ui_; }
     const MessageTables& texts() const { return texts_; }
-    RoutingHooks& hooks() { return *hooks_; }
+    // Where the engines say what changed (units by ID here, published by list position), and what the
+    // windows are set to.
+    ChangeFeed& feed() { return *feed_; }
+    const Watch& watch() const { return feed_->watch(); }
+    void publishFor(ChangeKind what, int unitId, int slotOrBox = -1, uint32_t params = ParamAll, int channel = -1);
     RoutingLink& link() { return link_; }
     bool offLine() const;
     // Firmware 3.30 or newer: the console does the group routing itself.
@@ -107,7 +111,8 @@ private:
     RoutingLink link_;
     UiPort& ui_;
     const MessageTables& texts_;
-    RoutingHooks* hooks_;
+    ChangeFeed ownFeed_; // headless, when no feed is given
+    ChangeFeed* feed_;
 };
 
 } // namespace cvm

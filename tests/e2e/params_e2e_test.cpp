@@ -1,10 +1,10 @@
 // Parameter changes against the simulated system over a real pseudo-terminal: every change reaches the
 // unit, the read-back brings the unit's answer into the model, refused values never leave the console.
 
+#include "base/change_feed.h"
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
 #include "params/names.h"
-#include "params/param_hooks.h"
 #include "params/status_reader_adapter.h"
 #include "params/unit_settings.h"
 #include "support_full_read.h"
@@ -51,7 +51,7 @@ protected:
         }
         adapter = std::make_unique<StatusReaderAdapter>(*c.reader);
         parts = std::make_unique<ParamParts>(
-            ParamParts{c.model, c.state, *c.commands, c.ui, c.texts, *adapter, hooks, SystemClock::instance()});
+            ParamParts{c.model, c.state, *c.commands, c.ui, c.texts, *adapter, feed, SystemClock::instance()});
         intercom = std::make_unique<IntercomParams>(*parts);
         mic = std::make_unique<MicParams>(*parts, *intercom);
         names = std::make_unique<Names>(*parts);
@@ -78,7 +78,7 @@ protected:
 
     std::unique_ptr<PtyRig> rig;
     sim::SimTopology snap;
-    ParamHooks hooks;
+    ChangeFeed feed;
     std::unique_ptr<StatusReaderAdapter> adapter;
     std::unique_ptr<ParamParts> parts;
     std::unique_ptr<IntercomParams> intercom;

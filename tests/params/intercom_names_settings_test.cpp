@@ -90,9 +90,17 @@ TEST_F(ParamsTest, ChannelNameChangesRenameTheInputsRoutingNumber)
     EXPECT_TRUE(names.ApplyChNameChgMod(kUnit, kLineOut));
     EXPECT_EQ(model.rtlst.byNumber(12)->name, "Guest");
     EXPECT_EQ(model.rtlst.byNumber(13)->name, ""); // an output does not name its number
-    EXPECT_EQ(hooks.routingNames, std::vector<int>{12});
-    ASSERT_FALSE(hooks.haNames.empty());
-    EXPECT_EQ(hooks.haNames.back(), (std::pair<int, QString>(1, QStringLiteral("Guest"))));
+    const auto routingNames = hooks.of(ChangeKind::Names, ParamRoutingNumber);
+    ASSERT_EQ(routingNames.size(), 1u);
+    EXPECT_EQ(routingNames[0].number, 12);
+    // The HA control window hears which of its channels got the new name (the name is in the model).
+    std::vector<Change> haNames;
+    for (const Change& c : hooks.of(ChangeKind::Names, ParamName))
+        if (c.number >= 0)
+            haNames.push_back(c);
+    ASSERT_FALSE(haNames.empty());
+    EXPECT_EQ(haNames.back().number, 1);
+    EXPECT_EQ(mod(kMic).name[1], "Guest");
     EXPECT_EQ(ui.log[0].text, "Channel name changed: [ Unit Id: 3 ][ Slot: A ][ Ch: 2 ][ Name: Guest ]");
     EXPECT_FALSE(names.ApplyChNameChgMod(kUnit, kMic)); // nothing pending any more
 }

@@ -41,7 +41,9 @@ TEST_F(ParamsTest, RefusedGainIsResetLoggedYellowAndTheOthersStillApplied)
     EXPECT_EQ(m.gain_bxiT[0], 120);
     ASSERT_EQ(linesIn("Yellow").size(), 1);
     EXPECT_EQ(linesIn("Yellow")[0].text, "Invalid gain");
-    EXPECT_EQ(hooks.resets, std::vector<int>{0});
+    const auto resets = hooks.of(ChangeKind::Pending, ParamGain);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].channels, ChannelMask(1)); // channel 1 shows its current gain again
     ASSERT_EQ(linesIn("WhiteSmoke").size(), 1);
     EXPECT_EQ(linesIn("WhiteSmoke")[0].text, "Parameter changed: [ Unit Id: 3 ][ Slot: A ][ Ch: 2 ][ Gain: 56 ]");
 }
@@ -112,9 +114,11 @@ TEST_F(ParamsTest, MadiOutputsFindTheirNumbersFromRoutingIndex64)
     ASSERT_EQ(mic.Chg1dBModGain(kUnit, kMadi, 10 * 2), 1);
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], sealed({0x04, 0x27, 0x02, 0x00, 0x03, 121}));
-    ASSERT_EQ(hooks.remote.size(), 1u);
-    EXPECT_EQ(hooks.remote[0].group, 1);
-    EXPECT_EQ(hooks.remote[0].image.gain[2], 121);
+    const auto remote = hooks.of(ChangeKind::ModuleParams, ParamRemoteMic);
+    ASSERT_EQ(remote.size(), 1u);
+    EXPECT_EQ(remote[0].slotOrBox, kMadi);
+    EXPECT_EQ(remote[0].number, 1); // the group of eight outputs that was read
+    EXPECT_EQ(mod(kMic).gain_bxi[3], 121);
     // At 96 kHz the module has 32 outputs: output 40 does not exist.
     model.sysParams.Fs = 1;
     EXPECT_FALSE(mic.micTarget(kUnit, kMadi, 40).has_value());

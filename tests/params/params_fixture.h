@@ -12,9 +12,9 @@
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
 #include "params/names.h"
-#include "params/param_hooks.h"
 #include "params/param_reader.h"
 #include "params/unit_settings.h"
+#include "support/recording_feed.h"
 #include "support/recording_ui_port.h"
 
 #include <gtest/gtest.h>
@@ -118,26 +118,6 @@ private:
     }
 };
 
-struct RecordingParamHooks : ParamHooks {
-    struct Remote {
-        int slot;
-        int group;
-        RemoteMicImage image;
-        uint32_t noSource;
-    };
-    std::vector<Remote> remote;
-    std::vector<int> resets;
-    std::vector<std::pair<int, QString>> haNames;
-    std::vector<int> routingNames;
-    void remoteMicShown(int, int slot, int g, const RemoteMicImage& img, uint32_t none) override
-    {
-        remote.push_back({slot, g, img, none});
-    }
-    void gainReset(int, int, int index) override { resets.push_back(index); }
-    void haChannelRenamed(int, int idx, const QString& n) override { haNames.emplace_back(idx, n); }
-    void routingNameChanged(int rtno) override { routingNames.push_back(rtno); }
-};
-
 // Slots of the fixture unit.
 inline constexpr int kMic = 0, kLineOut = 1, kIntcm = 2, kAesIn = 3, kMadi = 4, kGpi = 5, kCommIf = 6, kLineIn = 7;
 inline constexpr int kUnit = 2;
@@ -214,9 +194,10 @@ struct ParamsRig {
     RecordingUiPort ui;
     MessageTables texts;
     FakeReader reader{model};
-    RecordingParamHooks hooks;
+    ChangeFeed feed;
+    RecordingFeed hooks{feed};
     ManualClock clock;
-    ParamParts parts{model, state, cmd, ui, texts, reader, hooks, clock};
+    ParamParts parts{model, state, cmd, ui, texts, reader, feed, clock};
     IntercomParams intercom{parts};
     MicParams mic{parts, intercom};
     Names names{parts};

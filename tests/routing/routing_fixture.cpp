@@ -18,7 +18,7 @@ void deleteCommands(Commands* c)
 }
 
 RoutingTest::RoutingTest()
-    : cmd(makeCommands(link).release(), &deleteCommands), rn(model, state, *cmd, ui, texts, &hooks)
+    : cmd(makeCommands(link).release(), &deleteCommands), rn(model, state, *cmd, ui, texts, &feed)
 {
     MessageLoader::load(QStringLiteral(CVM_SOURCE_DIR "/rsrc"), QStringLiteral("en-US"), texts);
     state.mode = 2;

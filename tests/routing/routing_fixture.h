@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<Commands, void (*)(Commands*)> cmd;
     RecordingUiPort ui;
     MessageTables texts;
-    RoutingHooks hooks;
+    ChangeFeed feed;
     RoutingNumbers rn;
     GroupRouting groups{rn};
     GpiRouting gpi{rn};
