@@ -97,7 +97,7 @@ TEST_F(ApplyCvmctl, CompareListsTheChangesAndApplyUndoesThemSectionBySection)
     run({QStringLiteral("set"), QStringLiteral("1.D.1"), QStringLiteral("src"), QStringLiteral("off")});
     run({QStringLiteral("set"), QStringLiteral("2.C.1"), QStringLiteral("power"), QStringLiteral("off")});
     run({QStringLiteral("route"), QStringLiteral("50"), QStringLiteral("--from"), QStringLiteral("1.B.8"),
-         QStringLiteral("--to"), QStringLiteral("3.C.8")});
+         QStringLiteral("--to"), QStringLiteral("3.C.8"), QStringLiteral("--force")});
     run({QStringLiteral("unroute"), QStringLiteral("2")});
 
     // One line per difference: the connected value, then the file's.
