@@ -210,6 +210,8 @@ void DeviceTree::UpdateTreeView()
     for (int ui = 0; ui < int(m.vxbs.uNum()); ++ui) {
         const VxbUnit& u = m.vxbs.units[size_t(ui)];
         auto* un = new QStandardItem(QIcon(Pictures::unit(u.type, kIconSize)), unitNodeText(u));
+        // Node texts are cut at the tree's width; the tip shows the whole text.
+        un->setToolTip(un->text());
         un->setData(int(NodeKind::Unit), kKindRole);
         un->setData(ui, kUnitRole);
         const bool selUnit = m.seldUnit == u.id;
@@ -218,6 +220,7 @@ void DeviceTree::UpdateTreeView()
         for (int s = 0; s < u.nos; ++s) {
             const Module* mod = u.VxbMod(s);
             auto* sn = new QStandardItem(QIcon(Pictures::module(mod ? mod->type : 0, kIconSize)), slotNodeText(u, s));
+            sn->setToolTip(sn->text());
             sn->setData(int(NodeKind::Slot), kKindRole);
             sn->setData(ui, kUnitRole);
             sn->setData(s, kSlotRole);
@@ -232,6 +235,7 @@ void DeviceTree::UpdateTreeView()
                         continue;
                     auto* bn = new QStandardItem(QIcon(Pictures::box(b->type, kIconSize)),
                                                  boxNodeText(mod->ptm_emp_pow_bxt, *b));
+                    bn->setToolTip(bn->text());
                     bn->setData(int(NodeKind::Box), kKindRole);
                     bn->setData(ui, kUnitRole);
                     bn->setData(s, kSlotRole);

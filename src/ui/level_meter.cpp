@@ -1,5 +1,7 @@
 #include "ui/level_meter.h"
 
+#include "model/const_data.h"
+#include "model/module.h"
 #include "monitor/meters_display.h"
 #include "ui/pictures.h"
 
@@ -7,17 +9,55 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <algorithm>
 
 namespace cvm::ui {
 
-LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), caption_(new QLabel(this)), menu_(new QMenu(this))
+namespace {
+
+// A caption that gives way in a narrow status bar: it asks for its whole text, takes less when it must,
+// and then ends in an ellipsis (the tip shows the whole text) instead of running under the dots.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(fontMetrics().horizontalAdvance(QStringLiteral("CH…")), QLabel::minimumSizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        setToolTip(shown == text() ? QString() : text());
+        p.drawText(contentsRect(), int(alignment()), shown);
+    }
+};
+
+} // namespace
+
+std::vector<int> meterChannelsOf(const Module& mod, int madiChannels)
+{
+    std::vector<int> out;
+    const int half = std::clamp(madiChannels, 0, 128) / 2;
+    for (int ch = 0; ch < mod.chnum; ++ch)
+        if (mod.type != ModType::Madi || ch % 64 < half)
+            out.push_back(ch);
+    return out;
+}
+
+LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), caption_(new ElidedLabel(this)), menu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("stsLvlMeter"));
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(2, 0, 2, 0);
     lay->setSpacing(1);
     caption_->setText(kLvlMeterNotSelected);
-    caption_->setMinimumWidth(150);
     lay->addWidget(caption_);
     auto cap = [this](const QString& t) {
         auto* l = new QLabel(t, this);

@@ -8,11 +8,20 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QMenu;
 
+namespace cvm {
+struct Module;
+}
+
 namespace cvm::ui {
+
+// The channels of a module that can be put on the meter: every channel, for a MADI module the inputs and
+// outputs in use at the rate (`madiChannels` 128 or 64: inputs from 0, outputs from 64).
+std::vector<int> meterChannelsOf(const Module& mod, int madiChannels);
 
 class LevelMeter : public QWidget {
     Q_OBJECT

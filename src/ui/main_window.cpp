@@ -50,6 +50,10 @@ namespace {
 const QPoint kDefaultPos(25, 6);
 const QSize kDefaultSize(973, 730);
 constexpr int kMinTreeWidth = 56;
+// The status window's title bar carries a close button (which collapses it); the system-menu hint is what
+// makes the MDI title bar draw the button.
+constexpr Qt::WindowFlags kStatusWindowFlags =
+    Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 std::vector<QRect> screenRects()
 {
@@ -285,8 +289,7 @@ void MainWindow::buildChildren()
     });
 
     status_ = new StatusWindow();
-    statusSub_ =
-        mdi_->addSubWindow(status_, Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    statusSub_ = mdi_->addSubWindow(status_, kStatusWindowFlags);
     statusSub_->setObjectName(QStringLiteral("statusSub"));
     statusSub_->setWindowTitle(QStringLiteral("Status & Messages"));
     statusSub_->resize(800, statusHeight_);
@@ -364,7 +367,7 @@ void MainWindow::restoreStatusWindow()
     const int h = statusCollapsedHeight_;
     statusCollapsedHeight_ = 0;
     laying_ = true;
-    statusSub_->setWindowFlags(Qt::SubWindow | Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    statusSub_->setWindowFlags(kStatusWindowFlags);
     statusSub_->show();
     statusSub_->resize(statusSub_->width(), h);
     statusHeight_ = h;
@@ -465,7 +468,7 @@ void MainWindow::buildStatusBar()
             return out;
         const uint8_t id = u->id;
         const uint8_t slot = m.seldSlot;
-        for (int ch = 0; ch < mod->chnum && ch < 64; ++ch)
+        for (int ch : meterChannelsOf(*mod, m.NumOfMADI_Ch()))
             out.append({lvlMeterCaption(id, slot, uint8_t(ch), mod->type),
                         [this, id, slot, ch] { chooseMeterChannel(id, slot, uint8_t(ch)); }});
         return out;

@@ -13,6 +13,7 @@
 #include "ui/editor/system_page_model.h"
 #include "ui/editor/topology_model.h"
 #include "ui/editor/unit_page_model.h"
+#include "ui/level_meter.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -329,6 +330,25 @@ TEST(EditorEnabling, PerMode)
     EXPECT_TRUE(ctl.protocolAction());
     EXPECT_FALSE(ctl.formatLists()); // the connected unit's firmware is below 330
     EXPECT_FALSE(EditorEnabling::forMode(3, 0).systemActions());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LevelMeterChannels, MadiOutputsPastChannel64AreOffered)
+{
+    const Module madi(ModType::Madi, 128);
+    const std::vector<int> at48 = meterChannelsOf(madi, 128);
+    EXPECT_EQ(at48.size(), 128u);
+    EXPECT_EQ(at48.back(), 127);
+    // At 96 kHz: inputs 1..32 and outputs 65..96.
+    const std::vector<int> at96 = meterChannelsOf(madi, 64);
+    ASSERT_EQ(at96.size(), 64u);
+    EXPECT_EQ(at96[31], 31);
+    EXPECT_EQ(at96[32], 64);
+    EXPECT_EQ(at96.back(), 95);
+    EXPECT_EQ(meterChannelsOf(Module(ModType::MicIn, 8), 64).size(), 8u);
 }
 
 } // namespace

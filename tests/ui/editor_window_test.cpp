@@ -16,6 +16,7 @@
 #include "ui/editor/topology_model.h"
 #include "ui/editor/topology_page.h"
 #include "ui/editor/unit_page.h"
+#include "ui/level_meter.h"
 #include "ui/status_window.h"
 #include "ui_test_env.h"
 
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -286,6 +288,28 @@ TEST_F(EditorWindowTest, InitialisingUnitNamesOffLineMarksTheConfigurationChange
         EXPECT_EQ(u.name, c.model().isMrx72System() ? QStringLiteral("MRX-72") : u.type);
     EXPECT_TRUE(c.configFiles().set_changed);
     EXPECT_TRUE(w->statusWindow()->plainText().contains(actionStartLine(c, ActionId::InitNames)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorWindowTest, StatusBarItemsDoNotOverlapInANarrowWindow)
+{
+    storeMode(1);
+    auto w = demoWindow();
+    w->resize(480, 500);
+    QApplication::processEvents();
+    if (qEnvironmentVariableIsSet("CVM_SHOT_DIR"))
+        w->grab().save(qEnvironmentVariable("CVM_SHOT_DIR") + QStringLiteral("/narrow.png"));
+    std::vector<QRect> rects;
+    for (QWidget* item : {static_cast<QWidget*>(w->portLabel()), static_cast<QWidget*>(w->modeButton()),
+                          static_cast<QWidget*>(w->levelMeter())})
+        if (item->isVisible())
+            rects.push_back(QRect(item->mapTo(w.get(), QPoint(0, 0)), item->size()));
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " and " << j;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -94,10 +95,14 @@ AppearancePage::AppearancePage(Console& console, QWidget* parent)
 {
     setObjectName(QStringLiteral("appearancePage"));
     buttons_->setObjectName(QStringLiteral("appearanceButtons"));
-    auto* bar = new QHBoxLayout(buttons_);
-    bar->setContentsMargins(0, 0, 0, 0);
+    auto* barLay = new QHBoxLayout(buttons_);
+    barLay->setContentsMargins(0, 0, 0, 0);
+    // A tool bar: in a narrow window the buttons that do not fit move into its extension menu.
+    auto* bar = new QToolBar(buttons_);
+    bar->setObjectName(QStringLiteral("appearanceBar"));
+    barLay->addWidget(bar, 1);
     for (const ParamButton& b : kParamButtons) {
-        auto* t = new QToolButton(buttons_);
+        auto* t = new QToolButton(bar);
         t->setText(QString::fromLatin1(b.text));
         t->setCheckable(true);
         t->setObjectName(QStringLiteral("dispParam%1").arg(int(b.p)));
@@ -105,12 +110,12 @@ AppearancePage::AppearancePage(Console& console, QWidget* parent)
         bar->addWidget(t);
     }
     group_->button(int(disp_))->setChecked(true);
-    auto* read = new QToolButton(buttons_);
+    bar->addSeparator();
+    auto* read = new QToolButton(bar);
     read->setObjectName(QStringLiteral("dispRead"));
     read->setText(QStringLiteral("Read"));
     read->setToolTip(QStringLiteral("Read the shown values from the units again"));
     bar->addWidget(read);
-    bar->addStretch(1);
     connect(group_, &QButtonGroup::idClicked, this, [this](int id) { setDispParam(DispParam(id)); });
     connect(read, &QToolButton::clicked, this, &AppearancePage::readShownValues);
 

@@ -94,6 +94,9 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
     lower_->addTab(module_, QStringLiteral("I/O Module"));
     lower_->addTab(box_, QStringLiteral("Box"));
     splitter_->setSizes({kDefaultSplitter, 300});
+    // Resizing the window changes the lower pages; the upper ones keep the splitter position.
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
 
     connect(upper_, &QTabWidget::currentChanged, this, &ParameterEditor::upperTabChanged);
     connect(lower_, &QTabWidget::currentChanged, this, &ParameterEditor::lowerTabChanged);
