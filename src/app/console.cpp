@@ -1,6 +1,7 @@
 #include "app/console.h"
 
 #include "app/config_targets.h"
+#include "app/feed_hooks.h"
 
 #include "base/culture_choice.h"
 #include "base/message_loader.h"
@@ -255,6 +256,10 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         defaultMeterHooks_ = std::make_unique<MeterHooks>();
         config_.meterHooks = defaultMeterHooks_.get();
     }
+    feedStatusHooks_ = std::make_unique<FeedStatusHooks>(*config_.statusHooks, feed_, model_);
+    config_.statusHooks = feedStatusHooks_.get();
+    feedMeterHooks_ = std::make_unique<FeedMeterHooks>(*config_.meterHooks, feed_, model_);
+    config_.meterHooks = feedMeterHooks_.get();
     if (!config_.modeHooks) {
         defaultModeHooks_ = std::make_unique<ModeHooks>();
         config_.modeHooks = defaultModeHooks_.get();
@@ -389,8 +394,19 @@ int Console::loadTexts(QString* message)
 
 void Console::tick()
 {
+    const uint8_t mode = state_.mode;
+    const PollState st = state_.sysSts;
     polling_->tick();
     pollingState_.store(int(state_.sysSts), std::memory_order_relaxed);
+    publishStateChanges(mode, st);
+}
+
+void Console::publishStateChanges(uint8_t modeBefore, PollState stateBefore)
+{
+    if (state_.mode != modeBefore)
+        feed_.publish(ChangeKind::Mode);
+    if (state_.sysSts != stateBefore)
+        feed_.publish(ChangeKind::PollState);
 }
 
 int Console::timerInterval() const
@@ -405,7 +421,11 @@ bool Console::steady() const
 
 bool Console::requestMode(uint8_t mode)
 {
-    return polling_->requestMode(mode) != PollingCycle::ModeRequest::Refused;
+    const uint8_t modeBefore = state_.mode;
+    const PollState stateBefore = state_.sysSts;
+    const bool taken = polling_->requestMode(mode) != PollingCycle::ModeRequest::Refused;
+    publishStateChanges(modeBefore, stateBefore);
+    return taken;
 }
 
 int Console::readAllRoutingNumbers()

@@ -28,6 +28,8 @@ class BoxSwitches;
 class ConfigApplyTargets;
 class ConfigFiles;
 class ConfigTargets;
+class FeedMeterHooks;
+class FeedStatusHooks;
 class GpiRouting;
 class GroupRouting;
 class IntercomParams;
@@ -166,6 +168,8 @@ private:
     class FileUiPort;
     // Optical power and temperature (with the topology map when `initial`), and the optical log.
     int readOptics(bool initial, bool writeLog);
+    // Mode and PollState changes of a tick or a mode request, published once it returns.
+    void publishStateChanges(uint8_t modeBefore, PollState stateBefore);
 
     UiPort& realUi_;
     ConsoleConfig config_;
@@ -184,6 +188,8 @@ private:
     std::unique_ptr<StatusHooks> defaultStatusHooks_;
     std::unique_ptr<MeterHooks> defaultMeterHooks_;
     std::unique_ptr<ModeHooks> defaultModeHooks_;
+    std::unique_ptr<FeedStatusHooks> feedStatusHooks_; // publish what the status and meter hooks mean
+    std::unique_ptr<FeedMeterHooks> feedMeterHooks_;
     std::unique_ptr<LinkEngine> engine_;
     std::unique_ptr<Commands> commands_;
     std::unique_ptr<ErrorReporter> errors_;
