@@ -141,6 +141,7 @@ void MainWindow::startUp()
     cfg.statusHooks = hooks_.get();
     cfg.meterHooks = hooks_.get();
     cfg.modeHooks = hooks_.get();
+    cfg.routingHooks = hooks_.get();
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
     ui_.setTexts(&console_->texts());
@@ -179,6 +180,7 @@ void MainWindow::startUp()
     buildMenus();
     buildStatusBar();
     buildFirmwareUpdate();
+    buildRoutingWindows();
     hooks_->attach(this);
     connect(&pollTimer_, &QTimer::timeout, this, &MainWindow::tick);
     // The polling cycle stops and restarts its timer from inside operations too (the program update

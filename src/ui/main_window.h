@@ -41,8 +41,10 @@ namespace cvm::ui {
 class DeviceTreeActions;
 class DeviceTree;
 class FirmwareWindow;
+class GroupMonitorWindow;
 class LevelMeter;
 class ParameterEditor;
+class RoutingWindow;
 class PreferencesWindow;
 class StatusWindow;
 class WindowHooks;
@@ -93,6 +95,15 @@ public:
     QToolButton* modeButton() const { return modeButton_; }
     QAction* modeAction(int mode) const;
     PreferencesWindow* preferencesWindow() const { return pref_; }
+    // The routing list window and the group monitor (Window menu, Ctrl+R and Ctrl+G).
+    RoutingWindow* routingWindow() const { return routing_; }
+    GroupMonitorWindow* groupMonitor() const { return groupMonitor_; }
+    // False when the console cannot open them now (busy, not in steady polling, no unit OFF-LINE).
+    bool openRoutingWindow();
+    bool openGroupMonitor();
+    // A mode change asks the routing list window to leave its edit mode; false: the operator refused.
+    bool routingListLeaveEditMode();
+    bool routingListEditMode() const;
     // A menu entry by its name ("menuFileSave", "menuPrefClip", ...).
     QAction* menuAction(const QString& name) const;
     QMenu* languageMenu() const { return langMenu_; }
@@ -180,6 +191,8 @@ private:
     void buildLanguageMenu();
     void buildFileMenuItems(QMenu* file);
     void buildFirmwareUpdate();
+    void buildRoutingWindows();
+    bool routingWindowsMayOpen() const;
     void afterFileCommand();
     void startUp();
     void tick();
@@ -220,6 +233,8 @@ private:
     QMdiSubWindow* statusSub_ = nullptr;
     QMdiSubWindow* editorSub_ = nullptr;
     PreferencesWindow* pref_ = nullptr;
+    RoutingWindow* routing_ = nullptr;
+    GroupMonitorWindow* groupMonitor_ = nullptr;
     QLabel* portLabel_ = nullptr;
     QToolButton* modeButton_ = nullptr;
     std::array<QAction*, 3> modeActions_{};

@@ -190,4 +190,14 @@ void WindowHooks::markConfigChanged()
         w_->setConfigChanged(true);
 }
 
+bool WindowHooks::routingListLeaveEditMode()
+{
+    return !w_ || w_->routingListLeaveEditMode();
+}
+
+bool WindowHooks::routingListEditMode() const
+{
+    return w_ && w_->routingListEditMode();
+}
+
 } // namespace cvm::ui

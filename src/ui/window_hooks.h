@@ -7,12 +7,14 @@
 #include "monitor/mode_hooks.h"
 #include "monitor/status_hooks.h"
 #include "offline/offline_hooks.h"
+#include "routing/routing_hooks.h"
 
 namespace cvm::ui {
 
 class MainWindow;
 
-class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks, public OfflineHooks {
+class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks, public OfflineHooks,
+                          public RoutingHooks {
 public:
     void attach(MainWindow* w) { w_ = w; }
 
@@ -45,6 +47,10 @@ public:
     void applyModeEnabling(uint8_t mode) override;
     void updatePreferenceMenu(uint8_t mode) override;
     bool portOpen() const override;
+    bool routingListLeaveEditMode() override;
+
+    // --- RoutingHooks
+    bool routingListEditMode() const override;
 
     // --- OfflineHooks
     std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec) override;
