@@ -13,7 +13,10 @@ namespace cvm::ui {
 
 class MainWindow;
 
-class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks, public OfflineHooks,
+class WindowHooks final : public StatusHooks,
+                          public MeterHooks,
+                          public ModeHooks,
+                          public OfflineHooks,
                           public RoutingHooks {
 public:
     void attach(MainWindow* w) { w_ = w; }
@@ -49,8 +52,13 @@ public:
     bool portOpen() const override;
     bool routingListLeaveEditMode() override;
 
-    // --- RoutingHooks
+    // --- RoutingHooks (and the status reader's refresh of the routing list): the windows learn of new
+    // lists from the change feed.
     bool routingListEditMode() const override;
+    void refreshRoutingList() override;
+    void refreshChannelLists() override;
+    void refreshGroupMonitor() override;
+    void routingRowUpdated(int number) override;
 
     // --- OfflineHooks
     std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec) override;

@@ -25,8 +25,7 @@ std::array<GroupMemberRow, 9> groupMonitorRows(const GroupRouting& groups, int g
     return rows;
 }
 
-GroupMonitorWindow::GroupMonitorWindow(Console& console, QWidget* parent)
-    : QWidget(parent, Qt::Window), c_(console)
+GroupMonitorWindow::GroupMonitorWindow(Console& console, QWidget* parent) : QWidget(parent, Qt::Window), c_(console)
 {
     setObjectName(QStringLiteral("groupMonitor"));
     for (int i = 0; i < 12; ++i) {
@@ -44,8 +43,8 @@ GroupMonitorWindow::GroupMonitorWindow(Console& console, QWidget* parent)
     QString nameHeader = c_.texts().text(MsgTable::TextOther, 3);
     if (nameHeader.isEmpty())
         nameHeader = QStringLiteral("Channel Name");
-    table_->setHorizontalHeaderLabels({QStringLiteral("Unit ID"), QStringLiteral("Slot / Box"), QStringLiteral("Ch"),
-                                       nameHeader});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Unit ID"), QStringLiteral("Slot / Box"), QStringLiteral("Ch"), nameHeader});
     const int widths[4] = {50, 110, 40, 228};
     for (int c = 0; c < 4; ++c)
         table_->setColumnWidth(c, widths[c]);
@@ -70,10 +69,10 @@ GroupMonitorWindow::GroupMonitorWindow(Console& console, QWidget* parent)
 
 void GroupMonitorWindow::styleButton(int i, bool selected)
 {
-    const QString normal = QStringLiteral(
-        "QPushButton { background: #191970; color: #F5F5F5; border: none; font-weight: bold; }"
-        "QPushButton:hover { background: #4169E1; }"
-        "QPushButton:pressed { background: #B0C4DE; color: #191970; }");
+    const QString normal =
+        QStringLiteral("QPushButton { background: #191970; color: #F5F5F5; border: none; font-weight: bold; }"
+                       "QPushButton:hover { background: #4169E1; }"
+                       "QPushButton:pressed { background: #B0C4DE; color: #191970; }");
     const QString chosen =
         QStringLiteral("QPushButton { background: #B0C4DE; color: #191970; border: none; font-weight: bold; }");
     buttons_[size_t(i)]->setStyleSheet(selected ? chosen : normal);
@@ -116,18 +115,20 @@ void GroupMonitorWindow::openWindow()
     }
     show();
     raise();
-    logLine(c_.ui(),
-            c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
-            rtcol::kNormal2);
+    logLine(
+        c_.ui(),
+        c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
+        rtcol::kNormal2);
 }
 
 void GroupMonitorWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     hide();
-    logLine(c_.ui(),
-            c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
-            rtcol::kNormal2);
+    logLine(
+        c_.ui(),
+        c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
+        rtcol::kNormal2);
 }
 
 void GroupMonitorWindow::moveEvent(QMoveEvent* e)

@@ -19,12 +19,12 @@ class SystemModel;
 namespace cvm::ui {
 
 enum class RtRowState : uint8_t {
-    Complete = 0,   // source and at least one destination
-    NoOutput = 1,   // source, no destination
-    NoInput = 2,    // destinations, no source
-    Unused = 3,     // number not in use
-    Edited = 4,     // changed since edit mode was entered, not applied
-    NoNumber = 5,   // an input channel without routing number
+    Complete = 0, // source and at least one destination
+    NoOutput = 1, // source, no destination
+    NoInput = 2,  // destinations, no source
+    Unused = 3,   // number not in use
+    Edited = 4,   // changed since edit mode was entered, not applied
+    NoNumber = 5, // an input channel without routing number
 };
 
 enum class RtOrder : uint8_t { ByNumber, ByInput };
@@ -46,8 +46,8 @@ enum RtCol : int {
 };
 
 struct RtGridRow {
-    int number = 0;     // routing number 1..256; 0 for an input without number ("--")
-    bool first = true;  // the first row of its number: shows the number and the source
+    int number = 0;    // routing number 1..256; 0 for an input without number ("--")
+    bool first = true; // the first row of its number: shows the number and the source
     RtRowState state = RtRowState::Unused;
     std::array<QString, ColCount> text;
     bool groupItalic = false; // the pending group differs from the current one

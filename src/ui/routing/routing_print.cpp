@@ -43,10 +43,18 @@ int RoutingListPrint::pageCount(int rows, double pageHeight)
 
 QStringList RoutingListPrint::defaultHeaders()
 {
-    return {QStringLiteral("Status"),       QStringLiteral("Routing\nNo."), QStringLiteral("Unit\nID"),
-            QStringLiteral("Slot / Box"),   QStringLiteral(" Ch"),          QStringLiteral("Input Ch Name"),
-            QStringLiteral("Grp\nNo."),     QStringLiteral("Unit\nID"),     QStringLiteral("Slot / Box"),
-            QStringLiteral("Ch"),           QStringLiteral("Output Ch Name"), QStringLiteral("Sub\nCh")};
+    return {QStringLiteral("Status"),
+            QStringLiteral("Routing\nNo."),
+            QStringLiteral("Unit\nID"),
+            QStringLiteral("Slot / Box"),
+            QStringLiteral(" Ch"),
+            QStringLiteral("Input Ch Name"),
+            QStringLiteral("Grp\nNo."),
+            QStringLiteral("Unit\nID"),
+            QStringLiteral("Slot / Box"),
+            QStringLiteral("Ch"),
+            QStringLiteral("Output Ch Name"),
+            QStringLiteral("Sub\nCh")};
 }
 
 int RoutingListPrint::pages(const QPrinter& printer) const
@@ -137,8 +145,8 @@ bool RoutingListPrint::print(QPrinter& printer) const
                                                 ? Qt::AlignLeft | Qt::AlignVCenter
                                                 : Qt::AlignCenter;
                     const QRectF cell(mm(x + 0.8), mm(y), mm(w - 1.6), mm(kRowPitch));
-                    p.drawText(cell, a, p.fontMetrics().elidedText(row.text[size_t(c)], Qt::ElideRight,
-                                                                   int(cell.width())));
+                    p.drawText(cell, a,
+                               p.fontMetrics().elidedText(row.text[size_t(c)], Qt::ElideRight, int(cell.width())));
                 }
                 x += w;
             }

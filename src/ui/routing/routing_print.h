@@ -15,11 +15,11 @@ class QPrinter;
 namespace cvm::ui {
 
 struct RoutingPrintInfo {
-    QString fileName;        // the loaded configuration file ("" = none)
-    bool changed = false;    // the configuration has unsaved changes
-    QString changedWord;     // "modified"
-    QStringList headers;     // ColCount column headings
-    QDateTime at;            // the time printed at the top right
+    QString fileName;     // the loaded configuration file ("" = none)
+    bool changed = false; // the configuration has unsaved changes
+    QString changedWord;  // "modified"
+    QStringList headers;  // ColCount column headings
+    QDateTime at;         // the time printed at the top right
 };
 
 class RoutingListPrint {

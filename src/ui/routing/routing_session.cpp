@@ -178,7 +178,8 @@ int RoutingListSession::dropOne(const DragCode& d, int number, QString& message,
                           : edits.DragDropRoutingBox(d.unitId, d.slotOrBox - kBoxSlotBase, d.row, number, data, texts);
     int ch = 0, sub = 0;
     rowDirection(c_.model(), d, ch, sub);
-    const QString where = StrUidSltCh(c_.texts(), d.unitId, d.slotOrBox, ch, boxTypeOf(c_.model(), d.unitId, d.slotOrBox));
+    const QString where =
+        StrUidSltCh(c_.texts(), d.unitId, d.slotOrBox, ch, boxTypeOf(c_.model(), d.unitId, d.slotOrBox));
     const QString cr = QStringLiteral("\r");
     switch (r) {
     case 0:
@@ -382,8 +383,8 @@ bool RoutingListSession::editCell(int row, int col, const QString& text)
         ok = renameChannel(r.dsn.ch.unit, r.dsn.ch.slot, r.dsn.ch.ch, true);
     } else if (col == ColGrp && r.src.isSet()) {
         int g = 0;
-        ok = RoutingGrid::parseGroupCell(text, g) && c_.routingEdits().SetGrpTMod(r.src.unit, r.src.slot, r.src.ch,
-                                                                                 static_cast<uint8_t>(g));
+        ok = RoutingGrid::parseGroupCell(text, g) &&
+             c_.routingEdits().SetGrpTMod(r.src.unit, r.src.slot, r.src.ch, static_cast<uint8_t>(g));
     }
     refresh();
     if (ok)

@@ -32,9 +32,9 @@ namespace cvm::ui {
 
 namespace {
 
-const char* const kHeaders[ColCount] = {"Status",    "Routing No.", "Unit ID",        "Slot / Box", "Ch",    "Input Ch Name",
-                                        "Grp No.",   "Unit ID",     "Slot / Box",     "Ch",         "Output Ch Name",
-                                        "Sub- Ch"};
+const char* const kHeaders[ColCount] = {"Status",         "Routing No.", "Unit ID", "Slot / Box", "Ch",
+                                        "Input Ch Name",  "Grp No.",     "Unit ID", "Slot / Box", "Ch",
+                                        "Output Ch Name", "Sub- Ch"};
 constexpr int kColumnWidth[ColCount] = {46, 76, 50, 110, 40, 150, 56, 50, 110, 40, 150, 52};
 
 QColor named(const QString& n)
@@ -220,7 +220,8 @@ void RoutingWindow::openWindow()
     show();
     raise();
     activateWindow();
-    logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
+    logLine(c_.ui(),
+            c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
             rtcol::kNormal2);
 }
 
@@ -469,7 +470,8 @@ void RoutingWindow::closeEvent(QCloseEvent* e)
     }
     e->ignore();
     hide();
-    logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
+    logLine(c_.ui(),
+            c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
             rtcol::kNormal2);
 }
 
