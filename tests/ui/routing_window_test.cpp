@@ -165,6 +165,12 @@ TEST_F(RoutingWindowTest, DropsOfSlotPanelRowsAndTheirEffectAfterApply)
     EXPECT_FALSE(rowOf(34).text[ColSrcUid].isEmpty()) << "the input is shown as the source";
     EXPECT_EQ(rowOf(1).state, RtRowState::Complete) << "the refused drop left number 1 alone";
     EXPECT_TRUE(s().grid().hasEdits());
+    if (qEnvironmentVariableIsSet("CVM_UPDATE_SCREENSHOTS")) {
+        rw->resize(1180, 700);
+        rw->table()->scrollToItem(rw->table()->item(s().grid().rowOfNumber(9), 0));
+        QApplication::processEvents();
+        EXPECT_TRUE(rw->grab().save(QStringLiteral(CVM_SOURCE_DIR "/docs/screenshot-routing-edit.png")));
+    }
 
     ASSERT_EQ(s().apply(), 1);
     EXPECT_FALSE(s().editMode());
@@ -174,6 +180,22 @@ TEST_F(RoutingWindowTest, DropsOfSlotPanelRowsAndTheirEffectAfterApply)
     EXPECT_EQ(m.rtlst.byNumber(9)->dNum(), 1);
     EXPECT_EQ(rowOf(9).state, RtRowState::Complete);
     EXPECT_EQ(rowOf(34).state, RtRowState::Complete);
+}
+
+TEST_F(RoutingWindowTest, OffLineTheSameEditsApplyToTheModel)
+{
+    answers.fallback = WarningResult::No; // do not save the configuration on the way OFF-LINE
+    ASSERT_TRUE(w->console().requestMode(0));
+    tickUntil(*w, [&] { return w->console().state().mode == 0; }, 5000);
+    ASSERT_EQ(w->console().state().mode, 0);
+    ASSERT_GT(w->console().model().vxbs.uNum(), 0);
+    ASSERT_TRUE(s().enterEditMode());
+    const int freeOutput = codeOf(RowDir::Output);
+    s().drop({freeOutput}, s().grid().rowOfNumber(9));
+    EXPECT_EQ(rowOf(9).state, RtRowState::Edited);
+    ASSERT_EQ(s().apply(), 1);
+    EXPECT_EQ(w->console().model().rtlst.byNumber(9)->dNum(), 1);
+    EXPECT_EQ(rowOf(9).state, RtRowState::Complete);
 }
 
 TEST_F(RoutingWindowTest, RemoveAndLeavingEditModeWithAndWithoutChanges)
@@ -227,8 +249,9 @@ TEST_F(RoutingWindowTest, GroupCellsTakeL1ToL12AndRestoreAnythingElse)
                  {"", true, 0},   {"L13", false, 0}, {"L0", false, 0}, {"x", false, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(RoutingGrid::parseGroupCell(QString::fromLatin1(c.text), g), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(g, c.group) << c.text;
+        }
     }
     ASSERT_TRUE(s().enterEditMode());
     const int r4 = s().grid().rowOfNumber(4); // in group 2
@@ -302,6 +325,9 @@ TEST_F(RoutingWindowTest, GroupMonitorDefaultGroupRowsAndAfterEverythingIsDelete
     EXPECT_FALSE(t->item(2, 3)->text().isEmpty());
     for (int r = 3; r < 9; ++r)
         EXPECT_TRUE(t->item(r, 0)->text().isEmpty()) << r;
+    if (qEnvironmentVariableIsSet("CVM_UPDATE_SCREENSHOTS")) {
+        EXPECT_TRUE(gm->grab().save(QStringLiteral(CVM_SOURCE_DIR "/docs/screenshot-group-monitor.png")));
+    }
     gm->groupButton(1)->click();
     EXPECT_EQ(gm->selectedGroup(), 2);
     EXPECT_EQ(t->item(0, 1)->text(), "A: Mic In");

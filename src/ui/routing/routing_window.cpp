@@ -290,13 +290,13 @@ void RoutingWindow::rebuildPanels()
         head->addWidget(expand);
         v->addLayout(head);
         auto* list = new SlotRowList(p.unitId, p.slotOrBox, p.panelIndex, frame);
-        list->setFixedHeight(40);
+        list->setFixedHeight(46);
         v->addWidget(list);
         connect(expand, &QToolButton::clicked, list, [list, expand] {
             const bool open = expand->text() == QLatin1String("+");
             expand->setText(open ? QStringLiteral("-") : QStringLiteral("+"));
             const int rows = list->count();
-            list->setFixedHeight(open ? std::clamp(rows * 16 + 8, 40, 460) : 40);
+            list->setFixedHeight(open ? std::clamp(rows * 14 + 6, 46, 460) : 46);
         });
         connect(list, &SlotRowList::pressed, this, [this](SlotRowList* self) {
             // One panel's selection at a time.
