@@ -327,8 +327,8 @@ int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
         grp_.RestructRtGrpUserList(false, false, pos);
         rn_.RestructRoutingList();
         gpi_.RestructGpiRtngList(false, false);
-        rn_.hooks().refreshRoutingList();
-        rn_.hooks().refreshGroupMonitor();
+        rn_.feed().publish(ChangeKind::Routing);
+        rn_.feed().publish(ChangeKind::Groups);
         logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 25), rtcol::kNormal2);
     } else {
         logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 26), rtcol::kFailed);

@@ -141,7 +141,6 @@ void MainWindow::startUp()
     cfg.statusHooks = hooks_.get();
     cfg.meterHooks = hooks_.get();
     cfg.modeHooks = hooks_.get();
-    cfg.routingHooks = hooks_.get();
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
     ui_.setTexts(&console_->texts());

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "monitor/polling_busy.h"
 #include "monitor/polling_cycle.h"
+#include "ui/editor/parameter_editor.h"
 #include "ui/main_window.h"
 #include "ui/routing/group_monitor.h"
 #include "ui/routing/routing_window.h"
@@ -35,6 +36,11 @@ void MainWindow::buildRoutingWindows()
     groupMonitor_->hide();
     connect(routing_, &RoutingWindow::geometryChangedByUser, this,
             [this](const QRect& r) { settings_.routingWindowRect = r; });
+    // The parameter editor stays out of the way while routings are edited.
+    connect(routing_, &RoutingWindow::editModeChanged, this, [this](bool editing) {
+        if (editor_)
+            editor_->setEnabled(!editing);
+    });
     connect(groupMonitor_, &GroupMonitorWindow::moved, this, [this](const QPoint& p) { settings_.groupWindowPos = p; });
     if (QAction* a = menuAction(QStringLiteral("menuWindowRouting"))) {
         a->setEnabled(true);

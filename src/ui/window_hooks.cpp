@@ -195,33 +195,4 @@ bool WindowHooks::routingListLeaveEditMode()
     return !w_ || w_->routingListLeaveEditMode();
 }
 
-bool WindowHooks::routingListEditMode() const
-{
-    return w_ && w_->routingListEditMode();
-}
-
-void WindowHooks::refreshRoutingList()
-{
-    if (w_)
-        w_->console().feed().publish(ChangeKind::Routing);
-}
-
-void WindowHooks::refreshChannelLists()
-{
-    if (w_)
-        w_->console().feed().publish(ChangeKind::Pending);
-}
-
-void WindowHooks::refreshGroupMonitor()
-{
-    if (w_)
-        w_->console().feed().publish(ChangeKind::Groups);
-}
-
-void WindowHooks::routingRowUpdated(int /*number*/)
-{
-    if (w_)
-        w_->console().feed().publish(ChangeKind::Routing);
-}
-
 } // namespace cvm::ui

@@ -7,17 +7,12 @@
 #include "monitor/mode_hooks.h"
 #include "monitor/status_hooks.h"
 #include "offline/offline_hooks.h"
-#include "routing/routing_hooks.h"
 
 namespace cvm::ui {
 
 class MainWindow;
 
-class WindowHooks final : public StatusHooks,
-                          public MeterHooks,
-                          public ModeHooks,
-                          public OfflineHooks,
-                          public RoutingHooks {
+class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks, public OfflineHooks {
 public:
     void attach(MainWindow* w) { w_ = w; }
 
@@ -51,14 +46,6 @@ public:
     void updatePreferenceMenu(uint8_t mode) override;
     bool portOpen() const override;
     bool routingListLeaveEditMode() override;
-
-    // --- RoutingHooks (and the status reader's refresh of the routing list): the windows learn of new
-    // lists from the change feed.
-    bool routingListEditMode() const override;
-    void refreshRoutingList() override;
-    void refreshChannelLists() override;
-    void refreshGroupMonitor() override;
-    void routingRowUpdated(int number) override;
 
     // --- OfflineHooks
     std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec) override;

@@ -80,6 +80,15 @@ DialogResult RoutingListSession::ask(const QString& text, DialogButtons buttons)
     return c_.ui().ShowWarningDialog(text, buttons, DialogIcon::Warning, false);
 }
 
+void RoutingListSession::setEditing(bool on)
+{
+    edit_ = on;
+    // While editing, a manual re-read leaves the pending numbers alone.
+    Watch w = c_.watch();
+    w.routingListEditing = on;
+    c_.setWatch(w);
+}
+
 void RoutingListSession::refresh()
 {
     grid_.rebuild(order_, edit_);
@@ -114,7 +123,7 @@ bool RoutingListSession::enterEditMode()
             c_.routingNumbers().RestructRoutingList(model.vxbs, false, true);
         }
     }
-    edit_ = true;
+    setEditing(true);
     refresh();
     if (onEditModeChanged)
         onEditModeChanged(true);
@@ -127,7 +136,7 @@ bool RoutingListSession::leaveEditMode(int warningIndex, bool askFirst, bool rer
         return true;
     if (askFirst && grid_.hasEdits() && ask(warning(warningIndex), DialogButtons::YesNo) != DialogResult::Yes)
         return false;
-    edit_ = false;
+    setEditing(false);
     if (reread) {
         // The edits not applied are dropped: every pending number, group and name takes the unit's value.
         SystemModel& model = c_.model();
@@ -419,7 +428,7 @@ int32_t RoutingListSession::apply()
             for (int b = 0; b < u.bNum(); ++b)
                 c_.names().ApplyChNameChgBox(u.id, b);
         }
-        edit_ = false;
+        setEditing(false);
         refresh();
         if (onEditModeChanged)
             onEditModeChanged(false);

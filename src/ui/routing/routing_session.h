@@ -67,6 +67,7 @@ private:
     int dropOne(const DragCode& code, int number, QString& message, int32_t& data);
     bool connectUnnumberedInput(const ChAddr& in, int number);
     void rebuildLists();
+    void setEditing(bool on);
 
     Console& c_;
     RoutingGrid grid_;
