@@ -274,6 +274,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     ctx.firmwareText = [this](const QString& text) { firmwareInbox_.post(text); };
     engine_ = std::make_unique<LinkEngine>(*port_, *ui_, clock(), texts_, ctx);
     commands_ = std::make_unique<Commands>(*engine_);
+    applyNameCodePage(config_.culture.isEmpty() ? systemUiCultureName() : config_.culture);
 
     ErrorReporterHooks eh = errorReporterHooks(*commands_, *engine_, model_, state_);
     errors_ = std::make_unique<ErrorReporter>(*ui_, texts_, std::move(eh));
@@ -331,6 +332,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     fileUi_ = std::make_unique<FileUiPort>(*ui_, realUi_, *configTargets_);
     configFiles_ = std::make_unique<ConfigFiles>(model_, state_, *fileUi_, texts_, *backups_, *recent_, clock(),
                                                  configTargets_.get());
+    configFiles_->nameCodec = [this] { return commands_->nameCodec(); };
     modeHooks_ = std::make_unique<FileModeHooks>(*config_.modeHooks, *this);
 
     steps_ = std::make_unique<Steps>(*this);
@@ -379,12 +381,25 @@ ConfigApplyTargets* Console::configApplyTargets()
     return configTargets_.get();
 }
 
+bool Console::applyNameCodePage(const QString& culture)
+{
+    const QString wanted = config_.nameCodePage.isEmpty() ? defaultNameCodePage(culture) : config_.nameCodePage;
+    const NameCodec codec(wanted);
+    commands_->setNameCodec(codec);
+    if (!codec.isValid())
+        ui_->AddStatusComment(QStringLiteral("Unknown code page for unit names: ") + wanted + QStringLiteral(" (") +
+                                  codec.codePage() + QStringLiteral(" is used)"),
+                              0, QStringLiteral("Yellow"));
+    return codec.isValid();
+}
+
 int Console::loadTexts(QString* message)
 {
     const QString folder =
         config_.resourceFolder.isEmpty() ? MessageLoader::defaultFolder() : config_.resourceFolder + "/rsrc";
     const CultureChoice choice = chooseCultureInFolder(folder, config_.culture, systemUiCultureName());
     const MessageLoadResult r = MessageLoader::load(folder, choice.culture, texts_);
+    applyNameCodePage(choice.culture.isEmpty() ? systemUiCultureName() : choice.culture);
     for (const ResourceWarning& w : r.warnings)
         ui_->AddStatusComment(w.toString(), 17, QStringLiteral("Yellow"));
     if (r.status != kMsgLoadOk && message)

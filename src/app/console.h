@@ -74,6 +74,9 @@ struct ConsoleConfig {
     // program).
     QString culture;
     QString resourceFolder;
+    // Code page of unit and channel names on the link and of configuration files without a byte-order
+    // mark (an ICU name: cp932, shift_jis, windows-1252, ...); "" = the default of the culture.
+    QString nameCodePage;
     // Folder of the log files (optical log, status logs); empty: the per-user data folder.
     QString logFolder;
     // Per-user data folder; the automatic backups go to its "csv" subfolder. Empty: the system's
@@ -107,6 +110,9 @@ public:
     // Loads the message tables. 1 on success; otherwise the fixed text for a missing resource file is in
     // `message` (the console still runs, with empty texts).
     int loadTexts(QString* message);
+    // The code page of unit names for this culture (ConsoleConfig::nameCodePage when set); false when
+    // the platform's converter does not know the set name (windows-1252 is used then).
+    bool applyNameCodePage(const QString& culture);
 
     // --- the polling cycle, driven from outside (a QTimer in the programs, direct calls in tests)
     void tick();

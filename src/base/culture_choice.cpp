@@ -89,4 +89,10 @@ QString systemUiCultureName()
     return MessageLoader::isValidCultureName(name) ? name : QString();
 }
 
+QString defaultNameCodePage(const QString& culture)
+{
+    return culture.compare(QLatin1String("ja-JP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Shift_JIS")
+                                                                             : QStringLiteral("windows-1252");
+}
+
 } // namespace cvm

@@ -32,4 +32,8 @@ CultureChoice chooseCultureInFolder(const QString& folder, const QString& stored
 // The system's user-interface culture in the resource files' form ("ja-JP").
 QString systemUiCultureName();
 
+// The code page of unit names when none is set: Shift_JIS (CP932) for the ja-JP culture, the system's
+// ANSI code page of that culture, and windows-1252 for every other.
+QString defaultNameCodePage(const QString& culture);
+
 } // namespace cvm

@@ -14,7 +14,10 @@ QList<CliCommand>& registry()
 
 } // namespace
 
-const QList<CliCommand>& commands() { return registry(); }
+const QList<CliCommand>& commands()
+{
+    return registry();
+}
 
 const CliCommand* findCommand(const QString& name)
 {

@@ -21,13 +21,14 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 struct GlobalOptions {
-    QString port;        // --port PORT
-    bool demo = false;   // --demo
-    QString topology;    // --topology FILE (with --demo)
-    uint8_t mode = 1;    // --mode monitor|control (1 MONITOR, 2 CONTROL); 0 for commands that work OFF-LINE
-    QString logFile;     // --log FILE
+    QString port;      // --port PORT
+    bool demo = false; // --demo
+    QString topology;  // --topology FILE (with --demo)
+    uint8_t mode = 1;  // --mode monitor|control (1 MONITOR, 2 CONTROL); 0 for commands that work OFF-LINE
+    QString logFile;   // --log FILE
     bool verbose = false;
     int timeoutSeconds = 60; // --timeout S: how long to wait for the steady state
+    QString encoding;        // --encoding NAME: the code page of unit names ("" = the culture's default)
 };
 
 struct CliContext {

@@ -98,13 +98,13 @@ DialogResult CliUiPort::ShowWarningDialog(const QString& message, DialogButtons 
     switch (answers_) {
     case Answers::Yes:
         printErr(flat + QStringLiteral(" -> yes"));
-        return buttons == DialogButtons::OkCancel ? DialogResult::Ok
+        return buttons == DialogButtons::OkCancel      ? DialogResult::Ok
                : buttons == DialogButtons::RetryCancel ? DialogResult::Retry
                                                        : DialogResult::Yes;
     case Answers::No:
         printErr(flat + QStringLiteral(" -> no"));
         return buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoCancel ? DialogResult::No
-                                                                                         : DialogResult::Cancel;
+                                                                                        : DialogResult::Cancel;
     case Answers::Refuse:
         break;
     }

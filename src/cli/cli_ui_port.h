@@ -27,8 +27,7 @@ public:
     void appendStatusText(const QString& text, const QString& colour) override;
     void ShowErrorDialog(const QString& text, const QString& supplement, const QString& tag) override;
     void openErrorDialog(const ErrorDialogSpec& spec) override;
-    DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon,
-                                   bool wait) override;
+    DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon, bool wait) override;
 
     // A question was refused because neither --yes nor --no was given.
     bool refusedQuestion() const { return !refused_.isEmpty(); }

@@ -5,6 +5,7 @@
 #include "cli/cli_ui_port.h"
 #include "config_file/config_files.h"
 #include "config_file/csv_cells.h"
+#include "link/commands.h"
 #include "model/const_data.h"
 #include "model/type_text.h"
 #include "offline/offline_editor.h"
@@ -142,6 +143,7 @@ int runEdit(CliContext& ctx, const QStringList& argsIn)
     Backups backups(scratch.path());
     RecentFiles recent;
     ConfigFiles files(c->model(), c->state(), c->ui(), c->texts(), backups, recent, c->clock());
+    files.nameCodec = [c] { return c->commands().nameCodec(); };
     int version = 4;
     if (QFileInfo::exists(file)) {
         LoadRequest req;

@@ -8,6 +8,7 @@
 #include "cli/system_report.h"
 #include "config_file/config_files.h"
 #include "config_file/csv_cells.h"
+#include "link/commands.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ struct FileSession {
     {
         // cvmctl never rotates the user's backups behind his back.
         backups.autoBackup = false;
+        files.nameCodec = [&c] { return c.commands().nameCodec(); };
     }
 };
 
@@ -193,6 +195,7 @@ int runApply(CliContext& ctx, const QStringList& argsIn)
     backups.autoBackup = false;
     RecentFiles recent;
     ConfigFiles files(c->model(), c->state(), c->ui(), c->texts(), backups, recent, c->clock(), targets);
+    files.nameCodec = [c] { return c->commands().nameCodec(); };
     bool declined = false;
     files.confirmDifferences = [&](const UnitDifferences& d) {
         if (!d.any() || yes)

@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
+#include "link/name_codec.h"
 #include "monitor/meter_hooks.h"
 #include "sim/demo_link.h"
 
@@ -39,7 +40,7 @@ void onSignal(int)
 void printUsage(QTextStream& out)
 {
     out << "Usage: cvmctl [--port PORT | --demo [--topology FILE]] [--mode monitor|control] [--log FILE]\n"
-           "              [--yes | --no] [--timeout S] [--verbose] COMMAND [ARGS...]\n"
+           "              [--yes | --no] [--timeout S] [--encoding NAME] [--verbose] COMMAND [ARGS...]\n"
            "\n"
            "Talks to a Corvane system through one serial port (or the built-in simulated system with --demo).\n"
            "\n"
@@ -50,6 +51,9 @@ void printUsage(QTextStream& out)
            "  --log FILE       append every status-log line with its time and colour to FILE\n"
            "  --yes, --no      how questions are answered; without either they are refused\n"
            "  --timeout S      how long to wait for the system to be read (default 60)\n"
+           "  --encoding NAME  code page of unit names and of configuration files without a byte-order mark\n"
+           "                   (cp932, shift_jis, windows-1252, ...; default: shift_jis for the ja-JP\n"
+           "                   culture, windows-1252 otherwise)\n"
            "  --verbose        print every status-log line on stderr\n"
            "\n"
            "Commands:\n";
@@ -118,6 +122,7 @@ private:
         cfg.iniMode = mode;
         cfg.opticalLog = false; // `monitor` prints the optical readings itself
         cfg.meterHooks = &meterHooks_;
+        cfg.nameCodePage = opts_.encoding;
         if (opts_.demo) {
             demo_ = std::make_unique<sim::DemoLink>();
             QString why;
@@ -230,6 +235,13 @@ int main(int argc, char** argv)
             answers = Answers::No;
         } else if (a == QLatin1String("--verbose")) {
             opts.verbose = true;
+        } else if (a == QLatin1String("--encoding")) {
+            if (!value(opts.encoding))
+                return kExitUsage;
+            if (!NameCodec(opts.encoding).isValid()) {
+                err << "cvmctl: --encoding: the code page \"" << opts.encoding << "\" is not known here\n";
+                return kExitUsage;
+            }
         } else if (a == QLatin1String("--timeout")) {
             bool ok = false;
             if (!value(v))

@@ -108,7 +108,9 @@ QString systemToText(const SystemModel& model, const QList<UnitErrorLine>& error
             const Module* m = u.VxbMod(s);
             if (!m || m->type == 0)
                 continue;
-            out << QStringLiteral("  %1  %2  %3 ch").arg(ConstData::slotLetter(s), ConstData::modStrF(m->type)).arg(m->chnum);
+            out << QStringLiteral("  %1  %2  %3 ch")
+                       .arg(ConstData::slotLetter(s), ConstData::modStrF(m->type))
+                       .arg(m->chnum);
         }
         for (const CcsBox& b : u.boxes)
             out << QStringLiteral("  box %1  %2  on slot %3, position %4")

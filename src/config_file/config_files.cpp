@@ -412,7 +412,9 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     const bool control = state_.control() || (req.compareOnly && !offLine);
     CsvDocument::OpenError openError = CsvDocument::OpenError::None;
     QString sysText;
-    const CsvDocument doc = CsvDocument::fromFile(path, openError, sysText);
+    // A file without a byte-order mark (a spreadsheet's) is in the code page of the unit names.
+    const NameCodec codec = nameCodec ? nameCodec() : NameCodec();
+    const CsvDocument doc = CsvDocument::fromFile(path, openError, sysText, codec.codePage());
     if (openError == CsvDocument::OpenError::NotFound) {
         const DialogResult r = ui_.ShowWarningDialog(sysText + QStringLiteral("\r") + warning(36), DialogButtons::YesNo,
                                                      DialogIcon::Information, true);
@@ -568,7 +570,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
             0, QStringLiteral("Yellow"));
     };
     CsvReadOptions opt;
-    opt.names = nameCodec ? nameCodec() : NameCodec();
+    opt.names = codec;
     opt.selection = sel;
     opt.offLine = offLine;
     opt.version = version;

@@ -134,6 +134,7 @@ void MainWindow::startUp()
     const bool linkNamed = opt_.demo || !opt_.port.isEmpty();
     cfg.iniMode = uint8_t(!opt_.file.isEmpty() ? 0 : linkNamed && settings_.mode == 0 ? 1 : settings_.mode);
     cfg.culture = settings_.culture;
+    cfg.nameCodePage = settings_.nameCodePage;
     cfg.resourceFolder = opt_.resourceFolder;
     cfg.logFolder = opt_.logFolder;
     cfg.dataFolder = opt_.dataFolder;

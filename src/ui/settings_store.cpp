@@ -1,4 +1,5 @@
 #include "ui/settings_store.h"
+#include "link/name_codec.h"
 
 #include "base/message_loader.h"
 #include "model/vxb_unit.h"
@@ -152,6 +153,10 @@ ConsoleSettings SettingsStore::LoadRegistryKeys(QSettings& s)
     }
 
     v.culture = LdCultRegistryKeys(s);
+    s.beginGroup(kCulture);
+    const QString cp = s.value(QStringLiteral("namecodepage")).toString().trimmed();
+    s.endGroup();
+    v.nameCodePage = !cp.isEmpty() && NameCodec(cp).isValid() ? cp : QString();
     return v;
 }
 
@@ -208,6 +213,8 @@ void SettingsStore::SaveRegistryKeys(QSettings& s, const ConsoleSettings& v, con
 
     s.beginGroup(kCulture);
     s.setValue(QStringLiteral("name"), v.culture);
+    if (!v.nameCodePage.isEmpty())
+        s.setValue(QStringLiteral("namecodepage"), v.nameCodePage);
     s.endGroup();
 
     if (ctx.onLine) {

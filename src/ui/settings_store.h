@@ -56,6 +56,9 @@ struct ConsoleSettings {
     std::array<BoxOrder, kUnitIds> boxOdr;
     // Culture
     QString culture;
+    // Culture/namecodepage: the code page of unit names ("" = the culture's default); only a name the
+    // platform's converter knows is kept.
+    QString nameCodePage;
 
     ConsoleSettings();
 };

@@ -171,6 +171,26 @@ TEST_F(Files, OnlyRegularFilesAreWrittenAndRead)
     EXPECT_EQ(files->LoadCsvFile(QStringLiteral("/dev/zero"), false, LoadRequest{Section::All}), LoadResult::Nothing);
 }
 
+// A spreadsheet's file has no byte-order mark: it is read in the unit-name code page, so a Japanese
+// spreadsheet's CP932 names load intact; the console writes UTF-8 with a mark again.
+TEST_F(Files, ABomLessFileIsReadInTheUnitNameCodePage)
+{
+    files->nameCodec = [] { return NameCodec(QStringLiteral("cp932")); };
+    const QString p = path(QStringLiteral("sheet.csv"));
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // 舞台 (stage) and マイク (mic) in CP932.
+    f.write("VER,4\r\nCFG\r\n,1,VXB-16,\x95\x91\x91\xe4\r\n,,a,MIC IN,2,\x83\x7d\x83\x43\x83\x4e,\r\nCFG\r\n");
+    f.close();
+    ASSERT_EQ(loadAndTakeOver(p), LoadResult::Loaded);
+    ASSERT_EQ(model.vxbs.uNum(), 1);
+    EXPECT_EQ(model.vxbs.units[0].name, QString::fromUtf8("\u821e\u53f0"));
+    EXPECT_EQ(model.vxbs.units[0].VxbMod(0)->name[0], QString::fromUtf8("\u30de\u30a4\u30af"));
+    const QByteArray out = files->buildCsv(false, 4);
+    EXPECT_TRUE(out.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(out.contains(QString::fromUtf8(",\u821e\u53f0").toUtf8()));
+}
+
 TEST_F(Files, BackupsRotateKeepingTheTenNewest)
 {
     model.vxbs.Add(QStringLiteral("VXB-16"), 0)->SetNos(6);

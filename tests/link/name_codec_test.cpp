@@ -81,3 +81,31 @@ TEST(NameCodec, UnknownCodePageFallsBackToWindows1252)
     EXPECT_EQ(codec.codePage(), "windows-1252");
     EXPECT_EQ(codec.encode(QString::fromUtf8("\u00e9")), bytes({0xE9}));
 }
+
+// The code page is a setting: the names cvmctl --encoding takes all reach the same bytes, and what the
+// code page lacks becomes "?" (windows-1252 has no Japanese, CP932 no "ü").
+TEST(NameCodec, TheCodePageDecidesTheBytesOfAName)
+{
+    const QString name = QString::fromUtf8("B\u00fchne \u65e5\u672c");
+    const struct {
+        const char* codePage;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cp932", {'B', '?', 'h', 'n', 'e', ' ', 0x93, 0xFA, 0x96, 0x7B}},
+        {"shift_jis", {'B', '?', 'h', 'n', 'e', ' ', 0x93, 0xFA, 0x96, 0x7B}},
+        {"windows-1252", {'B', 0xFC, 'h', 'n', 'e', ' ', '?', '?'}},
+    };
+    for (const auto& c : cases) {
+        const NameCodec codec{QString::fromLatin1(c.codePage)};
+        ASSERT_TRUE(codec.isValid()) << c.codePage;
+        EXPECT_EQ(codec.encode(name),
+                  QByteArray(reinterpret_cast<const char*>(c.bytes.data()), qsizetype(c.bytes.size())))
+            << c.codePage;
+    }
+    const NameCodec cp932(QStringLiteral("cp932"));
+    const QByteArray raw = cp932.encode(QString::fromUtf8("\u65e5\u672c"));
+    EXPECT_EQ(cp932.decode(raw), QString::fromUtf8("\u65e5\u672c"));
+    // fit(): the text a unit keeps, cut between characters.
+    EXPECT_EQ(cp932.fit(QString(20, QChar(0x65E5))), QString(16, QChar(0x65E5)));
+    EXPECT_EQ(cp932.fit(QStringLiteral("short")), QStringLiteral("short"));
+}
