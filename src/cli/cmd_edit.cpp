@@ -1,5 +1,6 @@
 // cvmctl edit: off-line editing of a configuration file, without any hardware.
 
+#include "app/config_targets.h"
 #include "app/console.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
@@ -164,6 +165,7 @@ int runEdit(CliContext& ctx, const QStringList& argsIn)
 
     OfflineHooks hooks;
     OfflineEditor editor(c->model(), c->state(), c->ui(), c->texts(), hooks);
+    editor.rereadRouting = [c](bool log) { c->configTargets().RdAllRtNoAndGrp(false, log); };
     int unit = 0;
     int32_t r = OflResult::BadCode;
     auto need = [&](qsizetype n) { return args.size() == n; };

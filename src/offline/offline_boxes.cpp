@@ -279,6 +279,7 @@ int32_t OfflineEditor::ChangeBoxID(uint8_t newId)
         }
     }
     b->id = newId;
+    DelVXBtmpBoxInfo(u->id, oldId);
     log(cs(70) + QStringLiteral(": ") + InSqar(QStringLiteral("Unit Id: ") + QString::number(u->id + 1)) +
         InSqar(QStringLiteral("Box Id: ") + QString::number(oldId, 16).toUpper() + QStringLiteral("->") +
                QString::number(newId, 16).toUpper()));

@@ -5,6 +5,8 @@
 #include "model/const_data.h"
 #include "model/type_text.h"
 
+#include <algorithm>
+
 namespace cvm {
 
 namespace {
@@ -352,8 +354,19 @@ void OfflineEditor::DelVXBtmpInfo(int uid)
     SystemModel::buildIdxOfUid(model_.vxbs_tmp, model_.IdxOfUidtmp);
 }
 
+void OfflineEditor::DelVXBtmpBoxInfo(int uid, uint8_t boxId)
+{
+    VxbUnit* u = SystemModel::unitById(model_.vxbs_tmp, model_.IdxOfUidtmp, uid);
+    if (!u)
+        return;
+    u->boxes.erase(std::remove_if(u->boxes.begin(), u->boxes.end(), [&](const CcsBox& b) { return b.id == boxId; }),
+                   u->boxes.end());
+}
+
 void OfflineEditor::UpdateConfigOffLine(int cntxtId, bool msgout)
 {
+    if (rereadRouting)
+        rereadRouting(msgout);
     hooks_.refreshRoutingLists(msgout);
     hooks_.refreshClockMasterChoice();
     hooks_.bringMainWindowToFront();

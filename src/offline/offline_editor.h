@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace cvm {
@@ -107,7 +108,13 @@ public:
     int InitBoxParamsOFL(int trg_unit, uint8_t bxid, uint8_t chnum, bool fdr);
 
     void UpdateConfigOffLine(int cntxtId, bool msgout);
+    // The follow-up's routing part: read the routing and group numbers of the off-line model again and
+    // rebuild the free-number maps, the group list and the routing list (the console's routing engines).
+    std::function<void(bool log)> rereadRouting;
     void DelVXBtmpInfo(int uid);
+    // A box renumbered off-line lives on under its new id: the last load's copy under the old id must not
+    // come back as a "removed" box at the next save.
+    void DelVXBtmpBoxInfo(int uid, uint8_t boxId);
 
     // The box status a unit would answer after toggling a head-amp switch (`param` 8 phantom, 2 limiter,
     // 4 pad) of channel `ch`: bytes 6 phantom, 7 limiter, 8 pad, 9... gains. 1 when the switch is on now,

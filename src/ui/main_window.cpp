@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "app/config_targets.h"
 #include "app/console.h"
 #include "base/culture_choice.h"
 #include "base/message_loader.h"
@@ -163,6 +164,7 @@ void MainWindow::startUp()
 
     offline_ = std::make_unique<OfflineEditor>(console_->model(), console_->state(), console_->ui(), console_->texts(),
                                                *hooks_);
+    offline_->rereadRouting = [this](bool log) { console_->configTargets().RdAllRtNoAndGrp(false, log); };
     treeFacade_ = std::make_unique<DeviceTreeActions>(*console_);
     treeFacade_->selectionChanged = [this] { treeSelectionChanged(); };
     treeFacade_->addDelNode = [this](int code) { return offline_->addOrDeleteNode(code); };

@@ -105,4 +105,38 @@ TEST(CvmctlEdit, RefusedEditsChangeNothing)
     EXPECT_TRUE(missing.err.contains("does not exist"));
 }
 
+// Every edit runs its follow-up: the routing list and the free-number maps follow the units, so a 96 kHz
+// system that had too many routing numbers can be saved once a unit holding some of them is removed.
+TEST(CvmctlEdit, AnEditRebuildsTheRoutingNumbersInUse)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("full96.csv");
+    QByteArray text = "VER,4\r\nCFG\r\n";
+    for (int u = 1; u <= 2; ++u) {
+        text += "," + QByteArray::number(u) + ",VXB-64,U" + QByteArray::number(u) + "\r\n";
+        for (char slot = 'a'; slot <= 'j'; ++slot)
+            text += QByteArray(",,") + slot + ",MIC IN,8\r\n";
+    }
+    text += "CFG\r\nCLK\r\n,1,INT,96\r\nCLK\r\nART\r\n";
+    int n = 0;
+    for (int u = 1; u <= 2 && n < 140; ++u)
+        for (char slot = 'a'; slot <= 'j' && n < 140; ++slot)
+            for (int ch = 1; ch <= 8 && n < 140; ++ch)
+                text += "," + QByteArray::number(++n) + "," + QByteArray::number(u) + "," + slot + "," +
+                        QByteArray::number(ch) + "\r\n";
+    text += "ART\r\n";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    // 140 numbers at 96 kHz: 12 too many, so a save is refused.
+    const CliRun refused = cvmctl({"edit", file, "renumber-unit", "1", "3"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("12")) << refused.err.toStdString();
+    // Unit 2 holds 60 of them: 80 remain and the file is written.
+    const CliRun r = cvmctl({"edit", file, "remove-unit", "2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(contents(file).contains(",2,VXB-64,"));
+}
+
 } // namespace

@@ -227,12 +227,18 @@ TEST_F(BoxEdits, ChangingABoxIdKeepsItsSettings)
     ASSERT_EQ(editor.addBoxAt(0, 0, 0, 2, 4, false), OflResult::Ok);
     VxbUnit& u = unit(0);
     u.boxes[u.idxOfBox(2)].gain[0] = 130;
+    // As after a load: the last loaded file's copy of the unit still knows box 2.
+    model.vxbs_tmp = model.vxbs;
+    SystemModel::buildIdxOfUid(model.vxbs_tmp, model.IdxOfUidtmp);
     EXPECT_EQ(editor.renumberBoxAt(0, 2, 1), OflResult::IdInUse);
     ASSERT_EQ(editor.renumberBoxAt(0, 2, 0xC), OflResult::Ok);
     EXPECT_EQ(logTexts().back(), "ID changed: [ Unit Id: 1 ][ Box Id: 2->C ]");
     EXPECT_EQ(mod(0, 0).gain_bxi, (std::vector<uint8_t>{1, 0xC, 255, 255}));
     EXPECT_EQ(u.boxes[u.idxOfBox(0xC)].gain[0], 130);
     EXPECT_EQ(u.idxOfBox(2), kMaxBoxesPerUnit);
+    // ... and forgets it there, so keeping the removed boxes of the last load never saves it twice.
+    EXPECT_EQ(model.vxbs_tmp.units[0].idxOfBox(2), kMaxBoxesPerUnit);
+    EXPECT_NE(model.vxbs_tmp.units[0].idxOfBox(1), kMaxBoxesPerUnit);
 }
 
 TEST_F(BoxEdits, CopyingBoxesWithParametersMovesTheInputNumbers)
