@@ -61,15 +61,19 @@ struct Result {
     LogCount count;
 };
 
-Result measure(const QString& topology, bool pace)
+enum class Pace { None, Answers, Both };
+
+Result measure(const QString& topology, Pace pace)
 {
     Result res;
     QTemporaryDir dir;
     const QString link = dir.filePath("corvane");
     const QString log = dir.filePath("exchanges.jsonl");
     QStringList args{"--topology", topology, "--link", link, "--log", log};
-    if (pace)
+    if (pace == Pace::Answers)
         args << "--pace";
+    else if (pace == Pace::Both)
+        args << "--pace-requests";
     QProcess sim;
     sim.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), args);
     QByteArray banner;
@@ -117,22 +121,31 @@ Result measure(const QString& topology, bool pace)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString topology = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                      : QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/full16.json");
-    const Result paced = measure(topology, true);
+    const QString topology =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/full16.json");
+    const Result paced = measure(topology, Pace::Answers);
     if (!paced.ok)
         return 1;
     const double wire = paced.count.bytes * 11.0 / 38400.0;
     const double answerWire = paced.count.answerBytes * 11.0 / 38400.0;
     std::printf("full read, paced:   %.3f s for %lld exchanges, %lld bytes; wire time %.3f s; ratio %.3f "
                 "(target <= 1.15)\n",
-                paced.seconds, static_cast<long long>(paced.count.exchanges),
-                static_cast<long long>(paced.count.bytes), wire, paced.seconds / wire);
+                paced.seconds, static_cast<long long>(paced.count.exchanges), static_cast<long long>(paced.count.bytes),
+                wire, paced.seconds / wire);
     // Only the simulator paces its bytes; the console's requests cross the pseudo-terminal at once, so the
     // figure against the paced direction alone shows what the console adds on top of the unit's answers.
     std::printf("                    against the paced answers alone (%lld bytes, %.3f s): ratio %.3f\n",
                 static_cast<long long>(paced.count.answerBytes), answerWire, paced.seconds / answerWire);
-    const Result fast = measure(topology, false);
+    // As a real line is: the unit hears a request only after its last byte, so both directions take time.
+    const Result both = measure(topology, Pace::Both);
+    if (!both.ok)
+        return 1;
+    const double bothWire = both.count.bytes * 11.0 / 38400.0;
+    std::printf("full read, both directions paced: %.3f s for %lld exchanges, %lld bytes; wire time %.3f s; "
+                "ratio %.3f (aim <= 1.03)\n",
+                both.seconds, static_cast<long long>(both.count.exchanges), static_cast<long long>(both.count.bytes),
+                bothWire, both.seconds / bothWire);
+    const Result fast = measure(topology, Pace::None);
     if (!fast.ok)
         return 1;
     std::printf("full read, unpaced: %.3f s for %lld exchanges: %.0f exchanges/s\n", fast.seconds,

@@ -57,6 +57,9 @@ SimCommandLine parseSimCommandLine(const QStringList& args)
                                     QStringLiteral("SPEC"));
     const QCommandLineOption pace(QStringLiteral("pace"),
                                   QStringLiteral("Sends at the speed of the real line (38400 baud, 8O1)."));
+    const QCommandLineOption paceRequests(
+        QStringLiteral("pace-requests"),
+        QStringLiteral("Like --pace, and takes each request at the same speed before answering it."));
     const QCommandLineOption delay(QStringLiteral("delay"),
                                    QStringLiteral("The unit's think time before each answer (0 to 60000)."),
                                    QStringLiteral("MS"));
@@ -77,7 +80,8 @@ SimCommandLine parseSimCommandLine(const QStringList& args)
                                                    "does, instead of a pseudo-terminal (HOST defaults to "
                                                    "127.0.0.1; PORT 0 picks a free port)."),
                                     QStringLiteral("HOST:PORT"));
-    p.addOptions({help, version, topology, demo, link, faults, pace, delay, bootloader, pull, reconnect, log, listen});
+    p.addOptions({help, version, topology, demo, link, faults, pace, paceRequests, delay, bootloader, pull, reconnect,
+                  log, listen});
 
     if (!p.parse(args))
         return fail(p.errorText());
@@ -118,7 +122,8 @@ SimCommandLine parseSimCommandLine(const QStringList& args)
             return fail(QStringLiteral("--faults: ") + error);
         o.pty.link.faults = *spec;
     }
-    o.pty.link.pace = p.isSet(pace);
+    o.pty.link.pace = p.isSet(pace) || p.isSet(paceRequests);
+    o.pty.link.paceRequests = p.isSet(paceRequests);
     if (p.isSet(delay)) {
         bool ok = false;
         const int ms = p.value(delay).toInt(&ok);

@@ -29,6 +29,7 @@ public:
 private:
     FaultInjector faults_;
     Pacer pacer_;
+    bool paceRequests_;
     ExchangeLog* log_;
 };
 

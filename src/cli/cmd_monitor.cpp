@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
+#include "link/link_engine.h"
 #include "model/const_data.h"
 #include "monitor/meters.h"
 #include "monitor/optics.h"
@@ -51,8 +52,10 @@ public:
             levels();
         if (s.tickCnt % 20 == 8)
             switches();
-        if (s.tickCnt % 50 == 1)
+        if (s.tickCnt % 50 == 1) {
             optics();
+            link();
+        }
     }
 
 private:
@@ -113,6 +116,19 @@ private:
                              << QString::number(b.taksw_bm, 2) << "  monitor " << QString::number(b.monsw_bm, 2)
                              << "  cut/fader " << QString::number(b.cutsw_fdr, 16) << "\n";
             }
+        }
+        ctx_.out.flush();
+    }
+
+    void link()
+    {
+        const LinkStats& st = c_.engine().linkStats();
+        if (json_) {
+            QJsonObject o = st.toJson();
+            o.insert("kind", "link");
+            emitJson(o);
+        } else {
+            ctx_.out << now() << "  link    " << st.summary() << "\n";
         }
         ctx_.out.flush();
     }

@@ -4,8 +4,10 @@
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "cli/system_report.h"
+#include "link/link_engine.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace cvm::cli {
 
@@ -30,10 +32,15 @@ int runStatus(CliContext& ctx, const QStringList& argsIn)
     Console* c = ctx.connect();
     if (!c)
         return kExitFailure;
-    if (json)
-        ctx.out << QJsonDocument(systemToJson(c->model(), unitErrors(ctx.ui))).toJson(QJsonDocument::Indented);
-    else
+    const LinkStats& link = c->engine().linkStats();
+    if (json) {
+        QJsonObject o = systemToJson(c->model(), unitErrors(ctx.ui));
+        o.insert(QStringLiteral("link"), link.toJson());
+        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    } else {
         ctx.out << systemToText(c->model(), unitErrors(ctx.ui));
+        ctx.out << "Link: " << link.summary() << "\n";
+    }
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include "base/message_loader.h"
 #include "config_file/config_files.h"
 #include "link/commands.h"
+#include "link/link_engine.h"
 #include "link/port_manager.h"
 #include "model/const_data.h"
 #include "monitor/error_reporter.h"
@@ -500,6 +501,10 @@ void MainWindow::updateStatusBar()
     const PortManager& pm = console_->ports();
     portLabel_->setText(pm.nowPort());
     portLabel_->setStyleSheet(pm.deviceLost() ? QStringLiteral("color: #B22222;") : QString());
+    // How the line has fared since the port was opened: a marginal line shows here before it fails.
+    portLabel_->setToolTip(pm.nowPort() == PortManager::kNoPort
+                               ? QString()
+                               : QStringLiteral("%1\n%2").arg(pm.nowPort(), console_->engine().linkStats().summary()));
     const ConsoleState& st = console_->state();
     modeButton_->setText(ModeSwitch::modeBarText(st.mode));
     const QString colour = ModeSwitch::modeBarColour(st.mode);
