@@ -31,14 +31,15 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-// Milliseconds until `t`, rounded up so that the wake-up is never early; bounded for poll().
-int msUntil(SteadyClock::time_point now, SteadyClock::time_point t)
+// Time until `t`, to the nanosecond, for ppoll(): a paced line's bytes are 286 us apart, so whole milliseconds would
+// make the last byte of every answer late by up to one.
+timespec untilPrecise(SteadyClock::time_point now, SteadyClock::time_point t)
 {
-    if (t <= now)
-        return 0;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - now).count();
-    const long long ms = (ns + 999'999) / 1'000'000;
-    return int(std::min<long long>(ms, 60'000));
+    const long long ns =
+        t <= now ? 0
+                 : std::min<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t - now).count(),
+                                       60'000'000'000LL);
+    return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
 }
 
 QString readLinkTarget(const QByteArray& path)
@@ -296,7 +297,8 @@ int PtyServer::serve(QString* error)
         }
         pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {master_, POLLIN, 0}};
         const nfds_t nfds = connected_ ? 2 : 1;
-        const int pr = ::poll(fds, nfds, msUntil(SteadyClock::now(), wake));
+        const timespec timeout = untilPrecise(SteadyClock::now(), wake);
+        const int pr = ::ppoll(fds, nfds, &timeout, nullptr);
         if (pr < 0) {
             if (errno == EINTR)
                 continue;

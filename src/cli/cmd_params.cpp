@@ -203,11 +203,23 @@ int refusedValue(CliContext& ctx, const QString& message)
     return kExitFailure;
 }
 
+// The link failure of the change being made, if any: set() reads the channel back after it.
+int lastLinkFailure = kOk;
+
+// Whether the unit may have carried out a change whose answer failed: the answer was lost, garbled or
+// incomplete, rather than the unit refusing (-13..-19) or the port being gone (-9, -22).
+bool outcomeUnknown(int rc)
+{
+    return rc == -12 || rc == -20 || rc == -98 || rc == -99 || rc == -10;
+}
+
 int linkResult(CliContext& ctx, int rc)
 {
     if (rc == kOk)
         return kExitOk;
-    ctx.err << "cvmctl set: the change failed (" << rc << ")\n";
+    lastLinkFailure = rc;
+    if (!outcomeUnknown(rc))
+        ctx.err << "cvmctl set: the change failed (" << rc << ")\n";
     return kExitFailure;
 }
 
@@ -419,14 +431,36 @@ int runSet(CliContext& ctx, const QStringList& args)
     const int idx = s.unitIndex(r.a, ctx.err);
     if (idx < 0)
         return kExitFailure;
+    lastLinkFailure = kOk;
+    int exit = kExitOk;
     switch (r.key->kind) {
     case ParamKind::Toggle:
-        return setToggle(ctx, s, r, idx, *parseToggle(*r.key, r.value));
+        exit = setToggle(ctx, s, r, idx, *parseToggle(*r.key, r.value));
+        break;
     case ParamKind::Level:
-        return setLevel(ctx, s, r, idx);
+        exit = setLevel(ctx, s, r, idx);
+        break;
     default:
-        return setOther(ctx, s, r, idx);
+        exit = setOther(ctx, s, r, idx);
+        break;
     }
+    if (!outcomeUnknown(lastLinkFailure))
+        return exit;
+    // The unit may well have made the change: read the channel back and say what it holds now.
+    QJsonObject o;
+    QTextStream quiet(stderr);
+    if (describe(s, r.a, o, quiet) != kExitOk) {
+        ctx.err << "cvmctl set: the unit's answer to the change was lost (" << lastLinkFailure
+                << ") and the channel could not be read back: the change may or may not have been made\n";
+        return kExitFailure;
+    }
+    const QJsonValue now = o.value(QString::fromLatin1(r.key->key));
+    const bool made = r.key->kind == ParamKind::Toggle ? now.isBool() && now.toBool() == *parseToggle(*r.key, r.value)
+                                                       : now.isDouble() && now.toInt() == readTypedInt(r.value);
+    ctx.err << "cvmctl set: the unit's answer to the change was lost (" << lastLinkFailure << "); read back, "
+            << (made ? "the change was made" : "the change was not made") << "; the unit now holds:\n"
+            << plain(o, QStringLiteral("  "));
+    return made ? kExitOk : kExitFailure;
 }
 
 const CommandRegistration regGet({

@@ -79,14 +79,18 @@ void PortList::setExtraPorts(const QStringList& names)
 
 QStringList PortList::list() const
 {
-    QStringList all = system_();
+    QStringList system = system_();
+    system.removeAll(QString());
+    std::sort(system.begin(), system.end(), naturalLess);
+    // The ports the operator named come first, in the order given: each try of a wrong port costs
+    // seconds, and a named port is the likely one.
+    QStringList all;
     for (const QString& e : extra_) {
-        if (extraPortPresent(e))
+        if (!e.isEmpty() && extraPortPresent(e))
             all.append(e);
     }
-    all.removeAll(QString());
+    all.append(system);
     all.removeDuplicates();
-    std::sort(all.begin(), all.end(), naturalLess);
     return all;
 }
 

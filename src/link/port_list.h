@@ -1,7 +1,7 @@
 #pragma once
 // The serial ports the console may try: the system's own ports plus ports named on the command line or in
-// the settings (a pseudo-terminal of the simulator is then found like any other port), in natural order
-// (COM2 before COM10, /dev/ttyS2 before /dev/ttyS10).
+// the settings (a pseudo-terminal of the simulator is then found like any other port). The named ports
+// come first, as given; the system's follow in natural order (COM2 before COM10).
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +27,7 @@ public:
     void setExtraPorts(const QStringList& names);
     const QStringList& extraPorts() const { return extra_; }
 
-    // Every port, each name once, naturally sorted.
+    // Every port, each name once: the named ports, then the system's, naturally sorted.
     QStringList list() const;
 
 private:

@@ -328,7 +328,9 @@ PortResult PosixSerialPort::waitWritten(int fd, int timeoutMs)
     // A write is finished when its bytes have left, so that a handshake that never lets them out shows
     // as a write time-out. There is no event for an empty output queue: wait in steps that grow.
     const qint64 deadline = steadyMs() + timeoutMs;
-    int step = 1;
+    // The first steps are short: a frame of a few bytes leaves in well under a millisecond at 38400 baud,
+    // and every exchange waits here once.
+    int stepUs = 100;
     for (;;) {
         int queued = 0;
         if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
@@ -336,8 +338,8 @@ PortResult PosixSerialPort::waitWritten(int fd, int timeoutMs)
         const qint64 remaining = deadline - steadyMs();
         if (remaining <= 0)
             return PortResult::failure(PortError::Timeout, portErrorText(PortError::Timeout));
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(step, remaining)));
-        step = std::min(step * 2, 50);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<qint64>(stepUs, remaining * 1000)));
+        stepUs = std::min(stepUs * 2, 50'000);
     }
 }
 

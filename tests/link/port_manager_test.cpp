@@ -350,6 +350,9 @@ TEST(PortListTest, NaturalOrderAndExtraPorts)
     EXPECT_EQ(l.count(pty), 1);
     EXPECT_FALSE(l.contains(dir.filePath("gone"))) << "a path that does not exist is not a port";
     EXPECT_EQ(l.size(), 6);
+    // The port the operator named is tried before the machine's own.
+    EXPECT_EQ(l.front(), pty);
+    EXPECT_EQ(l.mid(1), (QStringList{"/dev/ttyS2", "/dev/ttyS10", "COM1", "COM2", "COM10"}));
 }
 
 } // namespace
