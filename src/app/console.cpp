@@ -27,6 +27,7 @@
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
 #include "monitor/status_hooks.h"
+#include "monitor/status_journal.h"
 #include "monitor/status_reader.h"
 
 #include "params/intercom_params.h"
@@ -325,6 +326,15 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     // The optical log starts with the program: its header now, the first line with the first full read.
     if (config_.opticalLog)
         optics_->StartOptTempLog();
+    if (config_.statusJournal) {
+        journal_ = std::make_unique<StatusJournal>();
+        QString error;
+        if (journal_->open(logFiles_->nextJournalFileName(), &error))
+            log_.setLineWriter([j = journal_.get()](const QString& line) { j->write(line); });
+        else
+            ui_->AddStatusComment(QStringLiteral("The session journal cannot be written: ") + error, 0x11,
+                                  QStringLiteral("Yellow"));
+    }
 
     backups_ = std::make_unique<Backups>(config_.dataFolder.isEmpty() ? QString() : config_.dataFolder + "/csv");
     recent_ = std::make_unique<RecentFiles>();
@@ -351,6 +361,8 @@ Console::~Console()
     configTargets_.reset();
     ports_.reset();
     optics_.reset();
+    log_.setLineWriter({});
+    journal_.reset();
     logFiles_.reset();
     unitSettings_.reset();
     names_.reset();

@@ -46,6 +46,7 @@ class ErrorReporter;
 class ErrorUiPort;
 class LinkEngine;
 class LogFiles;
+class StatusJournal;
 class Meters;
 class Optics;
 class MeterHooks;
@@ -84,6 +85,8 @@ struct ConsoleConfig {
     QString dataFolder;
     // Write the optical power and temperature log.
     bool opticalLog = true;
+    // Append every status-log line to a numbered journal file as it is written (the desktop console).
+    bool statusJournal = false;
     // Lock every unit's keys after the first full read.
     bool keyLockPreference = false;
     // The desktop console's windows; null: hooks that do nothing (headless).
@@ -203,6 +206,7 @@ private:
     std::unique_ptr<Meters> meters_;
     std::unique_ptr<BoxSwitches> boxSwitches_;
     std::unique_ptr<LogFiles> logFiles_;
+    std::unique_ptr<StatusJournal> journal_;
     std::unique_ptr<Optics> optics_;
     std::unique_ptr<PortManager> ports_;
     std::unique_ptr<RoutingNumbers> routingNumbers_;

@@ -49,8 +49,17 @@ void LogFiles::warn(const QString& error)
 
 QString LogFiles::GetNextLogFileName(bool optical)
 {
-    const QString base = optical ? QStringLiteral("optpow") : QStringLiteral("vxblog");
-    const QString ext = optical ? QStringLiteral(".csv") : QStringLiteral(".txt");
+    return optical ? nextNumbered(QStringLiteral("optpow"), QStringLiteral(".csv"), true)
+                   : nextNumbered(QStringLiteral("vxblog"), QStringLiteral(".txt"), false);
+}
+
+QString LogFiles::nextJournalFileName()
+{
+    return nextNumbered(QStringLiteral("vxbjournal"), QStringLiteral(".txt"), true);
+}
+
+QString LogFiles::nextNumbered(const QString& base, const QString& ext, bool appendsToIt)
+{
     QDir().mkpath(folder_);
     auto nameOf = [&](int n) { return QDir(folder_).filePath(base + QString::number(n) + ext); };
 
@@ -72,7 +81,7 @@ QString LogFiles::GetNextLogFileName(bool optical)
         }
     }
     const QString path = nameOf(chosen);
-    if (optical && QFileInfo::exists(path)) {
+    if (appendsToIt && QFileInfo::exists(path)) {
         for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
             QString error;
             if (remover_(path, error))

@@ -37,6 +37,9 @@ public:
 
     // The path for a new log file (the folder is created when needed).
     QString GetNextLogFileName(bool optical);
+    // The same for the session journal, "vxbjournal<n>.txt": the status log appended line by line while
+    // the console runs, so a crash or a power cut loses nothing of it. Taken over files are deleted first.
+    QString nextJournalFileName();
 
     // The optical log file chosen at start; empty while none.
     QString OptLogFile;
@@ -52,6 +55,7 @@ public:
 
 private:
     void warn(const QString& error);
+    QString nextNumbered(const QString& base, const QString& ext, bool appendsToIt);
 
     UiPort& ui_;
     const MessageTables& texts_;

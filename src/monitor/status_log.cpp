@@ -1,5 +1,7 @@
 #include "monitor/status_log.h"
 
+#include <QStringList>
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -30,6 +32,8 @@ QString StatusLog::AddStatusComment(const QString& text, int mode, const QString
 {
     QString appended;
     Sink sink;
+    LineWriter writer;
+    QStringList endedLines;
     QString usedColour;
     {
         std::lock_guard g(m_);
@@ -59,15 +63,21 @@ QString StatusLog::AddStatusComment(const QString& text, int mode, const QString
                 continue;
             appendRunLocked(appended.mid(start, i - start), usedColour);
             lines_.last().ended = true;
+            endedLines << lines_.last().plainText();
             start = i + 1;
         }
         if (start < appended.size())
             appendRunLocked(appended.mid(start), usedColour);
         lastStr_ = appended;
         sink = sink_;
+        writer = lineWriter_;
     }
     if (sink)
         sink(appended, usedColour);
+    if (writer) {
+        for (const QString& line : endedLines)
+            writer(line);
+    }
     return appended;
 }
 
@@ -106,6 +116,12 @@ QString StatusLog::plainText(const QString& lineEnd) const
             s += lineEnd;
     }
     return s;
+}
+
+void StatusLog::setLineWriter(LineWriter writer)
+{
+    std::lock_guard g(m_);
+    lineWriter_ = std::move(writer);
 }
 
 void StatusLog::setSink(Sink sink)

@@ -54,6 +54,9 @@ public:
     // Receives every appended text with its colour (the desktop window appends it to its view).
     using Sink = std::function<void(const QString& appended, const QString& colour)>;
     void setSink(Sink sink);
+    // Receives the plain text of every line as it ends (the session journal writes it to its file).
+    using LineWriter = std::function<void(const QString& line)>;
+    void setLineWriter(LineWriter writer);
 
     // "yyyy/MM/dd HH:mm:ss"-like: the system locale's short date and its time with seconds.
     static QString systemStamp();
@@ -64,6 +67,7 @@ private:
     mutable std::mutex m_;
     StampSource stamp_;
     Sink sink_;
+    LineWriter lineWriter_;
     QList<StatusLine> lines_;
     QString lastStr_;
     QString colour_ = kDefaultColour;

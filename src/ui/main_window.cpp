@@ -139,6 +139,7 @@ void MainWindow::startUp()
     cfg.nameCodePage = settings_.nameCodePage;
     cfg.resourceFolder = opt_.resourceFolder;
     cfg.logFolder = opt_.logFolder;
+    cfg.statusJournal = true;
     cfg.dataFolder = opt_.dataFolder;
     cfg.keyLockPreference = settings_.keyLock;
     cfg.statusHooks = hooks_.get();

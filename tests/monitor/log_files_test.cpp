@@ -2,6 +2,8 @@
 // takes over, and opening the optical log.
 
 #include "monitor/log_files.h"
+#include "monitor/status_journal.h"
+#include "monitor/status_log.h"
 
 #include "meters_fixture.h"
 
@@ -125,4 +127,28 @@ TEST_F(LogFilesTest, ALogThatCannotBeOpenedIsReportedAndGivesNoWriter)
     ASSERT_EQ(ui.warnings.size(), 1);
     EXPECT_TRUE(ui.warnings[0].message.startsWith("Log file error\r"));
     EXPECT_GT(ui.warnings[0].message.size(), QString("Log file error\r").size());
+}
+
+TEST_F(LogFilesTest, TheJournalHoldsEveryEndedLineAsSoonAsItEndsAndRotatesLikeTheLogs)
+{
+    for (int n = 1; n <= 100; ++n)
+        touch("vxbjournal", n, ".txt", n == 5 ? 1 : 500 - n);
+    const QString file = logs.nextJournalFileName();
+    EXPECT_EQ(file, path("vxbjournal5.txt"));
+    EXPECT_FALSE(QFileInfo::exists(file)); // taken over: it starts afresh
+
+    StatusJournal journal;
+    ASSERT_TRUE(journal.open(file));
+    StatusLog log([] { return QStringLiteral("12:00:00"); });
+    log.setLineWriter([&](const QString& line) { journal.write(line); });
+    auto onDisk = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+    };
+    log.AddStatusComment("Searching", 0x10, "WhiteSmoke");
+    EXPECT_EQ(onDisk(), QByteArray()); // an open line is not written yet
+    log.AddStatusComment(" found", 0x01, "WhiteSmoke");
+    log.AddStatusComment("Read the system", 0x11, "Lightgreen");
+    // Both lines are on disk while the journal is still open: nothing waits for the close.
+    EXPECT_EQ(onDisk(), QByteArray("(12:00:00) Searching found\r\n(12:00:00) Read the system\r\n"));
 }
