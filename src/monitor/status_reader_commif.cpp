@@ -5,6 +5,7 @@
 #include "link/commands.h"
 #include "model/box_addressing.h"
 #include "model/system_model.h"
+#include "model/version_codes.h"
 #include "monitor/console_state.h"
 
 #include <algorithm>
@@ -342,19 +343,7 @@ int StatusReader::GetFPGA_Versions(uint8_t unitId, FpgaVersionTable& table) cons
     const VxbUnit* u = model_.unitById(unitId);
     if (!u)
         return kRefused;
-    table.fill(0);
-    table[0] = u->fver;
-    table[1] = u->esver;
-    table[2] = u->pwver;
-    for (int s = 0; s < 9; ++s) {
-        const Module* m = u->VxbMod(s);
-        table[size_t(3 + s)] = s >= u->nos ? 254 : (m ? m->ver : 0);
-    }
-    for (int b = 0; b < kMaxBoxes; ++b) {
-        const uint8_t i = u->idxOfBox(static_cast<uint8_t>(b));
-        const CcsBox* box = u->box(i);
-        table[size_t(12 + b)] = !box ? kNone : box->rev_real == kNone ? 0 : static_cast<uint8_t>(box->rev_real + 16);
-    }
+    table = versionCodesOf(*u);
     return kOk;
 }
 
