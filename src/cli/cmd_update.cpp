@@ -96,13 +96,13 @@ int runUpdateCheck(CliContext& ctx, const QStringList& argsIn)
     UpdateCheckEnvironment env;
     env.culture = systemUiCultureName();
     env.windows32 = runningOn32BitWindows();
-    env.exeFolder = folderGiven ? folder
-                                : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
-                                      QStringLiteral("/exe");
+    env.exeFolder =
+        folderGiven ? folder
+                    : QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/exe");
     HttpsClient client(authorities);
     UpdateUiPort ui(c->ui(), ctx.out, download);
     UpdateCheck check(c->model(), c->state(), c->texts(), ui, client, settings, env);
-    const UpdateCheckResult r = check.menuVerChk_Click();
+    const UpdateCheckResult r = check.checkForUpdates();
     if (r.refused) {
         ctx.err << "cvmctl update-check: refused right now (the system is not in steady polling)\n";
         return kExitFailure;

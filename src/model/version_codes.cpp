@@ -17,9 +17,10 @@ VersionCodes versionCodesOf(const VxbUnit& unit)
     }
     for (int b = 0; b < kMaxBoxesPerUnit; ++b) {
         const CcsBox* box = unit.box(unit.idxOfBox(static_cast<uint8_t>(b)));
-        codes[size_t(kVersionFirstBox + b)] = !box                         ? kVersionNone
-                                              : box->rev_real == kVersionNone ? 0
-                                                                          : static_cast<uint8_t>(box->rev_real + 16);
+        codes[size_t(kVersionFirstBox + b)] = !box ? kVersionNone
+                                              : box->rev_real == kVersionNone
+                                                  ? 0
+                                                  : static_cast<uint8_t>(box->rev_real + 16);
     }
     return codes;
 }

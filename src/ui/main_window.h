@@ -170,6 +170,13 @@ public:
     void stopPollingTimer();
     void enableUpdateMenus();
 
+    // --- the Help menu's version window and update check, and the update server of the Preferences menu
+    void openVersionDialog();
+    void checkForUpdates();
+    void askUpdateServer();
+    // Where downloads go: the "exe" folder of the per-user data folder.
+    QString downloadFolder() const;
+
     // The preference switches as the preferences window exchanges them (mask bits 0x0001..0x0080).
     int prefSwitchMask() const;
     void SetPrefMenuChkStatus(int mask);

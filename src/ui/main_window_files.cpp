@@ -12,8 +12,10 @@
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"
 #include "ui/warning_box.h"
+#include "update/update_settings.h"
 
 #include <QMenu>
+#include <QSettings>
 #include <QPushButton>
 
 namespace cvm::ui {
@@ -200,6 +202,10 @@ void MainWindow::buildFirmwareUpdate()
     env.setUpdDenied = [this](bool on) { console_->ports().setUpdDenied(on); };
     env.pollingStateChanged = [this](int state) { console_->pollingStateChanged(state); };
     FirmwareConfig cfg = opt_.firmware;
+    // A firmware file's name must hold the program code the update check downloads it by.
+    const UpdateSettings codes = UpdateSettings::load(*openSettings());
+    cfg.mrxProgramCode = codes.mrxProgramCode;
+    cfg.programCodes = {codes.programCode, codes.programCode2};
     cfg.programTitle = kAppName.trimmed();
     firmware_ = std::make_unique<FirmwareUpdate>(console_->state(), console_->model(), *firmwareLink_, console_->ui(),
                                                  console_->texts(), console_->clock(), console_->firmwareInbox(),

@@ -22,14 +22,6 @@
 
 namespace cvm::ui {
 
-namespace {
-#ifdef CVM_VERSION
-constexpr const char* kVersion = CVM_VERSION;
-#else
-constexpr const char* kVersion = "";
-#endif
-} // namespace
-
 QAction* MainWindow::addMenuAction(QMenu* menu, const QString& name, const QKeySequence& key)
 {
     QAction* a = menu->addAction(name);
@@ -156,6 +148,8 @@ void MainWindow::buildMenus()
     QAction* fdr = addMenuAction(prefs, QStringLiteral("menuPrefFdrThr"));
     connect(atNo, &QAction::triggered, this, [this] { openPreferences(1); });
     connect(fdr, &QAction::triggered, this, [this] { openPreferences(2); });
+    QAction* server = addMenuAction(prefs, QStringLiteral("menuPrefUpdSrv"));
+    connect(server, &QAction::triggered, this, &MainWindow::askUpdateServer);
     prefs->addSeparator();
     langMenu_ = prefs->addMenu(QString());
     langMenu_->setObjectName(QStringLiteral("menuPrefCult"));
@@ -163,11 +157,9 @@ void MainWindow::buildMenus()
     QMenu* help = bar->addMenu(QString());
     help->setObjectName(QStringLiteral("menuHelp"));
     QAction* about = addMenuAction(help, QStringLiteral("menuHelpAbout"));
-    addMenuAction(help, QStringLiteral("menuHelpUpdate"))->setVisible(false);
-    connect(about, &QAction::triggered, this, [this] {
-        ui_.showWarning(kAppName + QStringLiteral("\r\nVersion ") + QString::fromLatin1(kVersion), WarningButtons::Ok,
-                        2, false);
-    });
+    QAction* update = addMenuAction(help, QStringLiteral("menuHelpUpdate"));
+    connect(about, &QAction::triggered, this, &MainWindow::openVersionDialog);
+    connect(update, &QAction::triggered, this, &MainWindow::checkForUpdates);
     InitText4MyControl();
 }
 
@@ -214,6 +206,7 @@ void MainWindow::InitText4MyControl()
     set("menuPrefABup", menuText(34, QStringLiteral("Enable Auto Backup")));
     set("menuPrefAtNo", menuText(6, QStringLiteral("Auto-assigned Routing No.")) + QStringLiteral("..."));
     set("menuPrefFdrThr", menuText(39, QStringLiteral("Fader Threshold Position")) + QStringLiteral("..."));
+    set("menuPrefUpdSrv", menuText(41, QStringLiteral("Update Server")) + QStringLiteral("..."));
     menu("menuPrefCult", menuText(31, QStringLiteral("Language")));
     menu("menuHelp", menuText(28, QStringLiteral("Help")) + QStringLiteral("(&H)"));
     set("menuHelpAbout", menuText(29, QStringLiteral("About")) + QStringLiteral("..."));

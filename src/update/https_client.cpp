@@ -14,12 +14,12 @@ namespace cvm {
 // Where the body goes while it arrives.
 struct HttpsClient::Sink {
     qint64 maxBytes = 0;
-    bool cutAtMax = false;        // get(): stop quietly at maxBytes
-    QByteArray memory;            // get(), and download() bodies that are checked
+    bool cutAtMax = false; // get(): stop quietly at maxBytes
+    QByteArray memory;     // get(), and download() bodies that are checked
     bool keepInMemory = true;
-    QSaveFile* file = nullptr;    // download()
+    QSaveFile* file = nullptr; // download()
     qint64 received = 0;
-    QString error;                // set by the sink itself (too large, write failed)
+    QString error; // set by the sink itself (too large, write failed)
 };
 
 HttpsClient::HttpsClient(QList<QSslCertificate> extraAuthorities, int timeoutMs)

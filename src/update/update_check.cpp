@@ -43,7 +43,7 @@ UpdateCheck::UpdateCheck(const SystemModel& model, const ConsoleState& state, co
 
 bool UpdateCheck::refusedNow(const ConsoleState& state)
 {
-    return state.mainBusy2 || (state.mode != 0 && state.sysSts != 3);
+    return state.editToken || (state.mode != 0 && state.sysSts != 3);
 }
 
 QString UpdateCheck::warText(int index) const
@@ -59,9 +59,8 @@ QString UpdateCheck::GetLatestVerInfo(LatestVersions& out)
         if (!why.isEmpty())
             return why;
     }
-    const FetchResult r =
-        client_.get(serverFileUrl(base_, QLatin1String(kVersionFileDir), QLatin1String(kVersionFileName)),
-                    kVersionFileBytes);
+    const FetchResult r = client_.get(
+        serverFileUrl(base_, QLatin1String(kVersionFileDir), QLatin1String(kVersionFileName)), kVersionFileBytes);
     if (!r.ok)
         return r.error;
     out = parseVersionFile(r.data);
@@ -110,8 +109,9 @@ QString UpdateCheck::downloadFirmware(QString& path)
         const ProgramFileCheck c = checkProgramFile(data, ProgramFileKind::SRecord);
         if (c.ok)
             return QString();
-        return c.line > 0 ? QStringLiteral("the downloaded firmware file is damaged (line %1: %2)").arg(c.line).arg(c.reason)
-                          : QStringLiteral("the downloaded firmware file is damaged (%1)").arg(c.reason);
+        return c.line > 0
+                   ? QStringLiteral("the downloaded firmware file is damaged (line %1: %2)").arg(c.line).arg(c.reason)
+                   : QStringLiteral("the downloaded firmware file is damaged (%1)").arg(c.reason);
     };
     QString last;
     for (const QString& name : names) {
@@ -137,7 +137,7 @@ QString UpdateCheck::downloadedText(int head, const QString& path) const
            fi.fileName() + QStringLiteral("]");
 }
 
-UpdateCheckResult UpdateCheck::menuVerChk_Click()
+UpdateCheckResult UpdateCheck::checkForUpdates()
 {
     UpdateCheckResult res;
     if (refusedNow(state_)) {
@@ -168,7 +168,8 @@ UpdateCheckResult UpdateCheck::menuVerChk_Click()
         // The console.
         if (res.latest.console > kConsoleVersion) {
             res.consoleNewer = true;
-            if (ui_.ShowWarningDialog(warText(44), DialogButtons::YesNo, DialogIcon::Warning, true) == DialogResult::Yes) {
+            if (ui_.ShowWarningDialog(warText(44), DialogButtons::YesNo, DialogIcon::Warning, true) ==
+                DialogResult::Yes) {
                 QString path;
                 const QString e = DownLoadLatestVersion(env_.windows32 ? 1 : 2, path);
                 if (e.isEmpty()) {

@@ -20,7 +20,7 @@ class UiPort;
 struct ConsoleState;
 
 struct UpdateCheckEnvironment {
-    QString culture;   // "ja-JP" chooses the Japanese installer
+    QString culture; // "ja-JP" chooses the Japanese installer
     bool windows32 = false;
     QString exeFolder; // where downloads go
     // On-line, after a firmware download the operator agreed to: load this file into all units.
@@ -33,16 +33,16 @@ bool runningOn32BitWindows();
 QString installerName(const QString& culture, bool windows32);
 
 struct UpdateCheckResult {
-    bool refused = false;       // not now (an editing action runs, or the console is not in steady polling)
-    bool noServer = false;      // the address is not set or not usable; `error` says why
+    bool refused = false;  // not now (an editing action runs, or the console is not in steady polling)
+    bool noServer = false; // the address is not set or not usable; `error` says why
     LatestVersions latest;
     bool consoleNewer = false;
     bool unitsOffered = false;
     int unitsBehind = 0;
-    QString installerPath;      // downloaded installer
-    QString firmwarePath;       // downloaded (and checked) firmware file
+    QString installerPath; // downloaded installer
+    QString firmwarePath;  // downloaded (and checked) firmware file
     bool handedOver = false;
-    QString error;              // the error text shown after WarMsgs[55]
+    QString error; // the error text shown after WarMsgs[55]
 };
 
 class UpdateCheck {
@@ -54,7 +54,7 @@ public:
     // steady polling.
     static bool refusedNow(const ConsoleState& state);
 
-    UpdateCheckResult menuVerChk_Click();
+    UpdateCheckResult checkForUpdates();
 
     // The steps, for tests and cvmctl.
     QString GetLatestVerInfo(LatestVersions& out);

@@ -12,10 +12,10 @@ class QSettings;
 namespace cvm {
 
 struct UpdateSettings {
-    QString server;                                    // "server": https://host[:port][/path]
-    QString mrxProgramCode = QStringLiteral("MRX72");  // "fwcode_mrx": systems with an MRX-72
-    QString programCode = QStringLiteral("VXB16");     // "fwcode1": other systems
-    QString programCode2 = QStringLiteral("VXB64");    // "fwcode2": tried when nothing is found under fwcode1
+    QString server;                                   // "server": https://host[:port][/path]
+    QString mrxProgramCode = QStringLiteral("MRX72"); // "fwcode_mrx": systems with an MRX-72
+    QString programCode = QStringLiteral("VXB16");    // "fwcode1": other systems
+    QString programCode2 = QStringLiteral("VXB64");   // "fwcode2": tried when nothing is found under fwcode1
 
     static UpdateSettings load(QSettings& store);
     // Writes the server address only (the codes are edited in the settings store itself).

@@ -105,9 +105,10 @@ QString versionsCsv(const SystemModel& model)
                 } else if (idx >= kVersionFirstBox) {
                     const CcsBox* box = u->box(u->idxOfBox(uint8_t(idx - kVersionFirstBox)));
                     if (box)
-                        cell = csvCell(ConstData::text(ConstData::BOX_STRs, box->type) + crlf + QStringLiteral("slot-") +
-                                           ConstData::slotLetter(box->comm_slt) + QStringLiteral(": ") + text,
-                                       true);
+                        cell =
+                            csvCell(ConstData::text(ConstData::BOX_STRs, box->type) + crlf + QStringLiteral("slot-") +
+                                        ConstData::slotLetter(box->comm_slt) + QStringLiteral(": ") + text,
+                                    true);
                 }
             }
             out += QLatin1Char(',') + cell;

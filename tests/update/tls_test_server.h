@@ -42,7 +42,8 @@ struct TestCertificates {
                              QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")}) ||
             !run(QStringList{QStringLiteral("req")} + ec +
                  QStringList{QStringLiteral("-keyout"), d + QStringLiteral("/srv.key"), QStringLiteral("-out"),
-                             d + QStringLiteral("/srv.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) ||
+                             d + QStringLiteral("/srv.csr"), QStringLiteral("-subj"),
+                             QStringLiteral("/CN=127.0.0.1")}) ||
             !run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), d + QStringLiteral("/srv.csr"),
                   QStringLiteral("-CA"), d + QStringLiteral("/ca.pem"), QStringLiteral("-CAkey"),
                   d + QStringLiteral("/ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),

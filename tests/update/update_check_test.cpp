@@ -65,7 +65,7 @@ protected:
         ui_.answers = std::move(answers);
         HttpsClient client(trusted ? QList<QSslCertificate>{certs_->authority} : QList<QSslCertificate>{}, 10000);
         UpdateCheck c(model_, state_, texts_, ui_, client, settings_, env_);
-        return c.menuVerChk_Click();
+        return c.checkForUpdates();
     }
     QStringList shown() const
     {
@@ -108,11 +108,12 @@ TEST_F(UpdateCheckTest, ANewerConsoleIsDownloadedAndNotStarted)
     EXPECT_EQ(ui_.warnings[0].message, QStringLiteral("W44"));
     EXPECT_EQ(ui_.warnings[0].buttons, DialogButtons::YesNo);
     const QString folder = QDir::toNativeSeparators(QDir(env_.exeFolder).absolutePath());
-    EXPECT_EQ(ui_.warnings[1].message, QStringLiteral("W45W46\r[W41: ") + folder +
-                                           QStringLiteral("]\r[W42: CvmV2 Setup EN (x64).msi]"));
+    EXPECT_EQ(ui_.warnings[1].message,
+              QStringLiteral("W45W46\r[W41: ") + folder + QStringLiteral("]\r[W42: CvmV2 Setup EN (x64).msi]"));
     EXPECT_EQ(ui_.warnings[2].message, QStringLiteral("W47")); // the one unit has 3.30
     ASSERT_EQ(ui_.log.size(), 1);
-    EXPECT_EQ(ui_.log[0].text, QStringLiteral("W45 [W41: ") + folder + QStringLiteral("][W42: CvmV2 Setup EN (x64).msi]"));
+    EXPECT_EQ(ui_.log[0].text,
+              QStringLiteral("W45 [W41: ") + folder + QStringLiteral("][W42: CvmV2 Setup EN (x64).msi]"));
     // Only the complete file is there, under its own name.
     EXPECT_EQ(exeFiles(), QStringList{QStringLiteral("CvmV2 Setup EN (x64).msi")});
     QFile f(r.installerPath);
@@ -281,9 +282,9 @@ TEST_F(UpdateCheckTest, OffLineOffersTheFirmwareAndOnlyReportsIt)
 
 TEST_F(UpdateCheckTest, RefusedWhileEditingOrOutsideSteadyPolling)
 {
-    state_.mainBusy2 = true;
+    state_.editToken = true;
     EXPECT_TRUE(check({}).refused);
-    state_.mainBusy2 = false;
+    state_.editToken = false;
     state_.sysSts = 2;
     EXPECT_TRUE(check({}).refused);
     EXPECT_TRUE(ui_.warnings.isEmpty());

@@ -40,19 +40,21 @@ TEST(UpdateServerAddress, OnlyHttpsIsUsed)
     EXPECT_TRUE(checkServerAddress(QStringLiteral("https://downloads.example.com/base/"), &u).isEmpty());
     EXPECT_EQ(u.host(), QStringLiteral("downloads.example.com"));
     EXPECT_TRUE(checkServerAddress(QString(), nullptr).contains(QStringLiteral("--server")));
-    EXPECT_TRUE(checkServerAddress(QStringLiteral("http://downloads.example.com"), nullptr).contains(QStringLiteral("plain HTTP")));
-    for (const char* bad : {"ftp://example.com", "example.com", "https://", "https://u:pw@example.com",
-                            "https://example.com/?x=1"})
+    EXPECT_TRUE(checkServerAddress(QStringLiteral("http://downloads.example.com"), nullptr)
+                    .contains(QStringLiteral("plain HTTP")));
+    for (const char* bad :
+         {"ftp://example.com", "example.com", "https://", "https://u:pw@example.com", "https://example.com/?x=1"})
         EXPECT_FALSE(checkServerAddress(QString::fromLatin1(bad), nullptr).isEmpty()) << bad;
 }
 
 TEST(UpdateServerAddress, FileNamesAreOnePercentEncodedSegment)
 {
     const QUrl base(QStringLiteral("https://example.com:8443/mirror/"));
-    EXPECT_EQ(serverFileUrl(base, QStringLiteral("/products/belmar/vxbsoftware/"),
-                            QStringLiteral("CvmV2 Setup EN (x64).msi"))
-                  .toString(QUrl::FullyEncoded),
-              QStringLiteral("https://example.com:8443/mirror/products/belmar/vxbsoftware/CvmV2%20Setup%20EN%20%28x64%29.msi"));
+    EXPECT_EQ(
+        serverFileUrl(base, QStringLiteral("/products/belmar/vxbsoftware/"), QStringLiteral("CvmV2 Setup EN (x64).msi"))
+            .toString(QUrl::FullyEncoded),
+        QStringLiteral(
+            "https://example.com:8443/mirror/products/belmar/vxbsoftware/CvmV2%20Setup%20EN%20%28x64%29.msi"));
     EXPECT_EQ(serverFileUrl(base, QStringLiteral("/d/"), QStringLiteral("../x?y#z")).toString(QUrl::FullyEncoded),
               QStringLiteral("https://example.com:8443/mirror/d/..%2Fx%3Fy%23z"));
 }

@@ -11,8 +11,8 @@ namespace {
 
 TEST(VersionText, CodesAndTheEdgesOfTheLetterTable)
 {
-    const std::pair<int, const char*> cases[] = {{255, ""}, {254, "xx"}, {16, "-"}, {0, "?"},  {17, "A"},
-                                                 {18, "B"}, {36, "T"},  {37, "?"}, {253, "?"}, {1, "?"}, {15, "?"}};
+    const std::pair<int, const char*> cases[] = {{255, ""}, {254, "xx"}, {16, "-"},  {0, "?"}, {17, "A"}, {18, "B"},
+                                                 {36, "T"}, {37, "?"},   {253, "?"}, {1, "?"}, {15, "?"}};
     for (const auto& [code, text] : cases)
         EXPECT_EQ(versionText(uint8_t(code)), QString::fromLatin1(text)) << code;
 }
@@ -101,8 +101,9 @@ TEST(VersionsJson, TheSameTable)
     ASSERT_EQ(units.size(), 2);
     const QJsonObject u = units[0].toObject();
     EXPECT_EQ(u[QStringLiteral("firmware")].toString(), QStringLiteral("3.3.0"));
-    EXPECT_EQ(u[QStringLiteral("slots")].toObject()[QStringLiteral("C")].toObject()[QStringLiteral("module")].toString(),
-              QStringLiteral("Comm."));
+    EXPECT_EQ(
+        u[QStringLiteral("slots")].toObject()[QStringLiteral("C")].toObject()[QStringLiteral("module")].toString(),
+        QStringLiteral("Comm."));
     EXPECT_FALSE(u[QStringLiteral("slots")].toObject().contains(QStringLiteral("G")));
     const QJsonObject box2 = u[QStringLiteral("boxes")].toObject()[QStringLiteral("2")].toObject();
     EXPECT_EQ(box2[QStringLiteral("type")].toString(), QStringLiteral("ComBox"));
