@@ -91,7 +91,7 @@ int runUpdateCheck(CliContext& ctx, const QStringList& argsIn)
     Console* c = onLine ? ctx.connect() : ctx.offLine();
     if (!c)
         return kExitFailure;
-    if (!onLine && c->state().mode != 0)
+    if (!onLine && !c->state().offLine())
         c->tick(); // the first tick enters OFF-LINE
     UpdateCheckEnvironment env;
     env.culture = systemUiCultureName();

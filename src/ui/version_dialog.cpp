@@ -143,8 +143,8 @@ bool VersionDialog::refusedNow(Console& console)
 void VersionDialog::followSteadiness()
 {
     const ConsoleState& s = c_.state();
-    const bool onLine = s.mode == 1 || s.mode == 2;
-    setDetailsEnabled(onLine && s.sysSts == 3);
+    const bool onLine = s.opMode() == OpMode::Monitor || s.opMode() == OpMode::Control;
+    setDetailsEnabled(onLine && s.steady());
     if (!onLine && detailsShown())
         hideDetailsCompulsively();
 }

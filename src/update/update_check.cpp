@@ -43,7 +43,7 @@ UpdateCheck::UpdateCheck(const SystemModel& model, const ConsoleState& state, co
 
 bool UpdateCheck::refusedNow(const ConsoleState& state)
 {
-    return state.editToken || (state.mode != 0 && state.sysSts != 3);
+    return state.editToken || (!state.offLine() && !state.steady());
 }
 
 QString UpdateCheck::warText(int index) const

@@ -53,7 +53,7 @@ protected:
         for (int i = 0; i < 60; ++i)
             texts_.set(MsgTable::WarMsgs, i, QStringLiteral("W%1").arg(i));
         state_.mode = 1;
-        state_.sysSts = 3;
+        state_.sysSts = PollState::Steady;
         settings_.server = server_->base();
         env_.exeFolder = folder_.filePath(QStringLiteral("exe"));
         env_.handOverFirmware = [this](const QString& path) { handedOver_ << path; };
@@ -268,7 +268,7 @@ TEST_F(UpdateCheckTest, PlainHttpAndUntrustedServersAreRefused)
 TEST_F(UpdateCheckTest, OffLineOffersTheFirmwareAndOnlyReportsIt)
 {
     state_.mode = 0;
-    state_.sysSts = 10;
+    state_.sysSts = PollState::TakeOverFile;
     server_->put(kVersionPath, "V330\nV105\nV246");
     server_->put(kFirmwareDir + "VXB16Y.mot", kFirmware);
     const UpdateCheckResult r = check({DialogResult::Ok, DialogResult::Yes});
@@ -285,7 +285,7 @@ TEST_F(UpdateCheckTest, RefusedWhileEditingOrOutsideSteadyPolling)
     state_.editToken = true;
     EXPECT_TRUE(check({}).refused);
     state_.editToken = false;
-    state_.sysSts = 2;
+    state_.sysSts = PollState::ReadingSystem;
     EXPECT_TRUE(check({}).refused);
     EXPECT_TRUE(ui_.warnings.isEmpty());
     EXPECT_TRUE(server_->requests.isEmpty());
