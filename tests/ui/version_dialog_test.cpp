@@ -27,7 +27,8 @@ protected:
             s.setValue(QStringLiteral("InitValue/mode"), mode);
         }
         auto o = options();
-        o.demo = true;
+        // The demo starts on-line; OFF-LINE is a console without a system.
+        o.demo = mode != 0;
         w = makeWindow(o);
         if (mode != 0)
             ASSERT_TRUE(tickUntil(
