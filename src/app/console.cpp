@@ -41,6 +41,7 @@
 #include "routing/routing_edits.h"
 #include "routing/routing_numbers.h"
 
+#include <QDateTime>
 #include <optional>
 
 namespace cvm {
@@ -482,13 +483,25 @@ int Console::readAllRoutingNumbers()
     return gpiRouting_->RestructGpiRtngList(false, false);
 }
 
+QString Console::logFolder() const
+{
+    return logFiles_->folder();
+}
+
 int Console::readOptics(bool initial, bool writeLog)
 {
-    const int r = optics_->RdOptTempSts(initial, writeLog && config_.opticalLog);
+    const quint64 before = optics_->completeReads();
+    const int rc = optics_->RdOptTempSts(initial, writeLog && config_.opticalLog);
+    if (optics_->completeReads() != before) {
+        const qint64 t = QDateTime::currentMSecsSinceEpoch();
+        for (const VxbUnit& u : model_.vxbs.units)
+            if (u.id < optics_->readings().size() && optics_->readings()[u.id].valid)
+                opticalTrend_.record(u.id, t, optics_->readings()[u.id]);
+    }
     feed_.publish(ChangeKind::Optics);
     if (initial)
         feed_.publish(ChangeKind::Topology);
-    return r;
+    return rc;
 }
 
 } // namespace cvm

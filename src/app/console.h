@@ -13,6 +13,7 @@
 #include "firmware/firmware_text_inbox.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
+#include "monitor/optical_trend.h"
 #include "monitor/status_log.h"
 
 #include <QString>
@@ -143,6 +144,10 @@ public:
     StatusReader& status() { return *status_; }
     Meters& meters() { return *meters_; }
     Optics& optics() { return *optics_; }
+    // Optical power and temperature of this session, per unit, for the trend plot.
+    const OpticalTrend& opticalTrend() const { return opticalTrend_; }
+    // Where the log files go (the optical log among them).
+    QString logFolder() const;
     BoxSwitches& boxSwitches() { return *boxSwitches_; }
     PortManager& ports() { return *ports_; }
     PollingCycle& polling() { return *polling_; }
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<LogFiles> logFiles_;
     std::unique_ptr<StatusJournal> journal_;
     std::unique_ptr<Optics> optics_;
+    OpticalTrend opticalTrend_;
     std::unique_ptr<PortManager> ports_;
     std::unique_ptr<RoutingNumbers> routingNumbers_;
     std::unique_ptr<GroupRouting> groupRouting_;

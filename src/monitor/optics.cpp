@@ -155,6 +155,7 @@ int Optics::RdOptTempSts(bool initial, bool writeLog)
         log.reset();
         state_.OptLogTime = now().addSecs(kLogIntervalSecs);
     }
+    ++completeReads_;
     if (initial)
         buildTopology();
     return kOk;

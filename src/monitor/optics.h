@@ -77,6 +77,8 @@ public:
     const TopologyMap& topology() const { return topo_; }
     // By unit ID.
     const std::array<OpticalReading, 16>& readings() const { return readings_; }
+    // Reads of every unit that went through (a read that is skipped or fails half-way does not count).
+    quint64 completeReads() const { return completeReads_; }
     // Result of the last topology build: 1, or the alarm code.
     int32_t lastTopologyResult() const { return lastTopology_; }
 
@@ -97,6 +99,7 @@ private:
     std::function<QDateTime()> now_;
     TopologyMap topo_;
     std::array<OpticalReading, 16> readings_{};
+    quint64 completeReads_ = 0;
     int32_t lastTopology_ = TopologyMap::kConsistent;
 };
 

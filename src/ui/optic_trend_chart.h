@@ -1,0 +1,58 @@
+#pragma once
+// The trend plot of the optics page: optical power (dBm, left axis) and temperature (degC, right axis) of
+// one unit over this session, or over an optical log file, with the indicator's warning levels drawn.
+
+#include "base/change_feed.h"
+#include "monitor/optical_trend.h"
+
+#include <QWidget>
+#include <optional>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace cvm {
+class Console;
+}
+
+namespace cvm::ui {
+
+class OpticTrendChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit OpticTrendChart(Console& console, QWidget* parent = nullptr);
+    ~OpticTrendChart() override;
+
+    // Shows unit `unitId` (0..15).
+    void showUnit(int unitId);
+    // Reads an optical log file and shows it instead of the session; false (and a message on the label)
+    // when it cannot be read.
+    bool openLog(const QString& path);
+    // Back to this session's readings.
+    void showSession();
+    bool showingLog() const { return log_.has_value(); }
+    // The lines now drawn, for tests: their names and point counts.
+    QStringList drawnLines() const;
+
+private:
+    void fillUnits();
+    void redraw();
+    void chooseLog();
+
+    Console& console_;
+    ChangeFeed::Subscription feed_;
+    QComboBox* units_;
+    QPushButton* openLog_;
+    QPushButton* session_;
+    QLabel* note_;
+    QChartView* view_;
+    QChart* chart_;
+    std::optional<OpticalLog> log_;
+    QString logName_;
+    int unitId_ = -1;
+};
+
+} // namespace cvm::ui
