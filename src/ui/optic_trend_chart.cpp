@@ -40,13 +40,14 @@ OpticTrendChart::OpticTrendChart(Console& console, QWidget* parent) : QWidget(pa
     bar->addWidget(note_, 1);
     lay->addLayout(bar);
 
-    chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-    view_ = new QChartView(chart_, this);
-    view_->setRenderHint(QPainter::Antialiasing);
-    view_->setMinimumHeight(220);
-    lay->addWidget(view_, 1);
+    auto* charts = new QHBoxLayout;
+    QChartView* powerView = nullptr;
+    QChartView* temperatureView = nullptr;
+    power_ = makeChart(&powerView);
+    temperature_ = makeChart(&temperatureView);
+    charts->addWidget(powerView, 3);
+    charts->addWidget(temperatureView, 2);
+    lay->addLayout(charts, 1);
 
     connect(units_, &QComboBox::activated, this, [this](int i) { showUnit(units_->itemData(i).toInt()); });
     connect(openLog_, &QPushButton::clicked, this, &OpticTrendChart::chooseLog);
@@ -62,6 +63,17 @@ OpticTrendChart::OpticTrendChart(Console& console, QWidget* parent) : QWidget(pa
 }
 
 OpticTrendChart::~OpticTrendChart() = default;
+
+QChart* OpticTrendChart::makeChart(QChartView** view)
+{
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    *view = new QChartView(chart, this);
+    (*view)->setRenderHint(QPainter::Antialiasing);
+    (*view)->setMinimumHeight(220);
+    return chart;
+}
 
 void OpticTrendChart::fillUnits()
 {
@@ -131,9 +143,10 @@ void OpticTrendChart::chooseLog()
 QStringList OpticTrendChart::drawnLines() const
 {
     QStringList out;
-    for (QAbstractSeries* s : chart_->series())
-        if (auto* l = qobject_cast<QLineSeries*>(s))
-            out << QStringLiteral("%1 %2").arg(l->name()).arg(l->count());
+    for (const QChart* chart : {power_, temperature_})
+        for (QAbstractSeries* s : chart->series())
+            if (auto* l = qobject_cast<QLineSeries*>(s))
+                out << QStringLiteral("%1 %2").arg(l->name()).arg(l->count());
     return out;
 }
 
@@ -145,43 +158,48 @@ void OpticTrendChart::redraw()
         !inRange ? none : (log_ ? log_->byUnit[size_t(unitId_)] : console_.opticalTrend().samples(unitId_));
     const TrendView v = buildTrendView(samples);
 
-    chart_->removeAllSeries();
-    for (QAbstractAxis* a : chart_->axes())
-        chart_->removeAxis(a);
-    auto* time = new QDateTimeAxis;
-    time->setFormat(v.tMax - v.tMin > 36LL * 3600 * 1000 ? QStringLiteral("MM/dd HH:mm") : QStringLiteral("HH:mm"));
-    time->setRange(QDateTime::fromMSecsSinceEpoch(v.empty ? 0 : v.tMin),
-                   QDateTime::fromMSecsSinceEpoch(v.empty ? 60'000 : v.tMax));
-    auto* power = new QValueAxis;
-    power->setTitleText(tr("dBm"));
-    power->setRange(v.dBmMin, v.dBmMax);
-    power->setLabelFormat(QStringLiteral("%d"));
-    auto* temp = new QValueAxis;
-    temp->setTitleText(tr("°C"));
-    temp->setRange(v.tempMin, v.tempMax);
-    temp->setLabelFormat(QStringLiteral("%d"));
-    chart_->addAxis(time, Qt::AlignBottom);
-    chart_->addAxis(power, Qt::AlignLeft);
-    chart_->addAxis(temp, Qt::AlignRight);
-
+    const qint64 t0 = v.empty ? 0 : v.tMin, t1 = v.empty ? 60'000 : v.tMax;
+    const qint64 span = t1 - t0;
+    const QString format = span > 36LL * 3600 * 1000 ? QStringLiteral("MM/dd HH:mm")
+                           : span > 3600LL * 1000    ? QStringLiteral("HH:mm")
+                                                     : QStringLiteral("HH:mm:ss");
+    // Both charts cover the same span, so a change in one can be found in the other.
+    const auto setUp = [&](QChart* chart, const QString& unit, double lo, double hi) {
+        chart->removeAllSeries();
+        for (QAbstractAxis* a : chart->axes())
+            chart->removeAxis(a);
+        auto* time = new QDateTimeAxis;
+        time->setFormat(format);
+        time->setTickCount(5);
+        time->setRange(QDateTime::fromMSecsSinceEpoch(t0), QDateTime::fromMSecsSinceEpoch(t1));
+        auto* values = new QValueAxis;
+        values->setTitleText(unit);
+        values->setRange(lo, hi);
+        values->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(time, Qt::AlignBottom);
+        chart->addAxis(values, Qt::AlignLeft);
+        return std::pair{time, values};
+    };
+    const auto [powerTime, powerAxis] = setUp(power_, tr("dBm"), v.dBmMin, v.dBmMax);
+    const auto [tempTime, tempAxis] = setUp(temperature_, tr("°C"), v.tempMin, v.tempMax);
     const auto attach = [&](QLineSeries* s, bool temperature) {
-        chart_->addSeries(s);
-        s->attachAxis(time);
-        s->attachAxis(temperature ? temp : power);
+        QChart* chart = temperature ? temperature_ : power_;
+        chart->addSeries(s);
+        s->attachAxis(temperature ? tempTime : powerTime);
+        s->attachAxis(temperature ? tempAxis : powerAxis);
     };
     for (const TrendLevel& level : v.levels) {
         auto* s = new QLineSeries;
         s->setName(level.name);
-        QPen pen(level.colour, 1.5, Qt::DashLine);
-        s->setPen(pen);
-        s->append(double(v.empty ? 0 : v.tMin), level.dBm);
-        s->append(double(v.empty ? 60'000 : v.tMax), level.dBm);
+        s->setPen(QPen(level.colour, 1.5, Qt::DashLine));
+        s->append(double(t0), level.dBm);
+        s->append(double(t1), level.dBm);
         attach(s, false);
     }
     for (const TrendLine& line : v.lines) {
         auto* s = new QLineSeries;
         s->setName(line.name);
-        s->setPen(QPen(line.colour, line.temperature ? 1.5 : 2.0, line.temperature ? Qt::DotLine : Qt::SolidLine));
+        s->setPen(QPen(line.colour, 2.0));
         s->replace(line.points);
         attach(s, line.temperature);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The trend plot of the optics page: optical power (dBm, left axis) and temperature (degC, right axis) of
-// one unit over this session, or over an optical log file, with the indicator's warning levels drawn.
+// The trend plot of the optics page: optical power (dBm, with the indicator's warning levels) and, beside
+// it on the same time span, temperature (degC) of one unit over this session or over an optical log file.
 
 #include "base/change_feed.h"
 #include "monitor/optical_trend.h"
@@ -40,6 +40,7 @@ public:
 private:
     void fillUnits();
     void redraw();
+    QChart* makeChart(QChartView** view);
     void chooseLog();
 
     Console& console_;
@@ -48,8 +49,8 @@ private:
     QPushButton* openLog_;
     QPushButton* session_;
     QLabel* note_;
-    QChartView* view_;
-    QChart* chart_;
+    QChart* power_;       // optical power with the warning levels
+    QChart* temperature_; // beside it, on the same time span
     std::optional<OpticalLog> log_;
     QString logName_;
     int unitId_ = -1;

@@ -192,7 +192,8 @@ TEST(Metrics, TheDemoSystemServedByCvmctl)
     EXPECT_TRUE(exchange(port, get("/")).response.startsWith("HTTP/1.1 404"));
     EXPECT_TRUE(exchange(port, "POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n")
                     .response.startsWith("HTTP/1.1 404"));
-    const HttpRun garbage = exchange(port, QByteArray("\x16\x03\x01\x02\x00 not http at all\r\n\r\n", 27), 3000);
+    static const char notHttp[] = "\x16\x03\x01\x02\x00 not http at all\r\n\r\n";
+    const HttpRun garbage = exchange(port, QByteArray(notHttp, sizeof notHttp - 1), 3000);
     EXPECT_FALSE(garbage.response.contains("cvm_up"));
 
     ctl.terminate();

@@ -9,6 +9,7 @@
 #include "ui/editor/system_page.h"
 #include "ui/editor/topology_page.h"
 #include "ui/editor/unit_page.h"
+#include "ui/optic_trend_chart.h"
 #include "ui/settings_store.h"
 
 // The module and box pages are written separately; until they exist the tabs hold a plain note.
@@ -67,6 +68,8 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
     appearance_ = new AppearancePage(c_);
     system_ = new SystemPage(c_, std::move(save));
     optics_ = new OpticsPage(c_, [this] { return settings_.optMeter; });
+    trend_ = new OpticTrendChart(c_, optics_);
+    optics_->chartArea()->addWidget(trend_);
     unit_ = new UnitPage(c_, [this] { return settings_.e2mask; });
     upper_->addTab(appearance_, QStringLiteral("Appearance"));
     upper_->addTab(system_, QStringLiteral("System"));
@@ -276,6 +279,8 @@ void ParameterEditor::selectionChanged()
         showLowerTab(EditorLowerTab::Module);
     updateWatch();
     showStrip();
+    if (const VxbUnit* u = m.vxbs.unitAt(m.seldUnit))
+        trend_->showUnit(u->id);
     refresh();
 }
 

@@ -24,6 +24,7 @@ namespace cvm::ui {
 
 class AppearancePage;
 class OpticsPage;
+class OpticTrendChart;
 class SystemPage;
 class TopologyPage;
 class UnitPage;
@@ -101,6 +102,7 @@ private:
     AppearancePage* appearance_;
     SystemPage* system_;
     OpticsPage* optics_;
+    OpticTrendChart* trend_;
     UnitPage* unit_;
     TopologyPage* topology_;
     QWidget* module_ = nullptr;
