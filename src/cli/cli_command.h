@@ -70,4 +70,11 @@ struct CommandRegistration {
 bool takeOption(QStringList& args, const QString& name, QString& value, bool* present = nullptr);
 bool takeFlag(QStringList& args, const QString& name);
 
+// A change of the whole system (clear-routing, init-params, init-names) needs --yes (the command's or the
+// global one); false with a message on stderr without it.
+bool wholeChangeConfirmed(CliContext& ctx, QStringList& args, const char* cmd);
+// Saves the live system as an automatic backup before such a change; false with a message when it
+// cannot be written (nothing is changed then).
+bool backupBeforeWholeChange(CliContext& ctx, Console& console, const char* cmd);
+
 } // namespace cvm::cli

@@ -19,6 +19,7 @@ enum class Answers { Refuse, Yes, No };
 class CliUiPort : public UiPort {
 public:
     CliUiPort(Answers answers, bool verbose);
+    Answers answers() const { return answers_; }
 
     // Opens the --log file (appending); false with a message when it cannot be written.
     bool openLog(const QString& path, QString* error);

@@ -72,6 +72,31 @@ bool loadOffLine(CliContext& ctx, Console& c, ConfigFiles& files, const QString&
     return false;
 }
 
+} // namespace
+
+bool wholeChangeConfirmed(CliContext& ctx, QStringList& args, const char* cmd)
+{
+    if (takeFlag(args, QStringLiteral("--yes")) || ctx.ui.answers() == Answers::Yes)
+        return true;
+    ctx.err << "cvmctl " << cmd << ": this changes the whole system; give --yes (a backup of it is saved first)\n";
+    return false;
+}
+
+bool backupBeforeWholeChange(CliContext& ctx, Console& console, const char* cmd)
+{
+    FileSession s(console);
+    s.backups.autoBackup = true;
+    const ConfigFiles::AutoBackup b = s.files.SaveFileAuto(true, false);
+    if (b.status != ConfigFiles::AutoBackup::Written) {
+        ctx.err << "cvmctl " << cmd << ": the backup of the system could not be saved; nothing was changed\n";
+        return false;
+    }
+    ctx.out << "backup " << b.path << "\n";
+    return true;
+}
+
+namespace {
+
 int runSave(CliContext& ctx, const QStringList& argsIn)
 {
     QStringList args = argsIn;

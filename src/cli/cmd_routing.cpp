@@ -481,13 +481,15 @@ int runClear(CliContext& ctx, const QStringList& argsIn)
     QStringList args = argsIn;
     const bool intercom = takeFlag(args, QStringLiteral("--intercom"));
     const bool gpiToo = takeFlag(args, QStringLiteral("--gpi"));
+    if (!wholeChangeConfirmed(ctx, args, "clear-routing"))
+        return kExitUsage;
     if (!args.isEmpty()) {
         ctx.err << "cvmctl clear-routing: unexpected argument " << args.front() << "\n";
         return kExitUsage;
     }
     std::unique_ptr<Engines> e;
     Console* c = connectAndRead(ctx, e, QStringLiteral("clear-routing"));
-    if (!c)
+    if (!c || !backupBeforeWholeChange(ctx, *c, "clear-routing"))
         return kExitFailure;
     const auto option = static_cast<uint8_t>((intercom ? 2 : 1) | (gpiToo ? 0 : 4));
     return finish(ctx, QStringLiteral("clear-routing"), e->edits.CmdDelAllRoutings(option));
@@ -526,10 +528,12 @@ const CommandRegistration
                 kChangeHelp + kAddrHelp,
             true, runGpi});
 const CommandRegistration regClear({QStringLiteral("clear-routing"),
-                                    QStringLiteral("clear-routing [--intercom] [--gpi]"),
+                                    QStringLiteral("clear-routing [--intercom] [--gpi] --yes"),
                                     QStringLiteral("Deletes all routing numbers (and group numbers of the inputs).\n"
                                                    "  --intercom   intercom routing too\n"
-                                                   "  --gpi        GPI numbers too"),
+                                                   "  --gpi        GPI numbers too\n"
+                                                   "  --yes        needed: the live system is saved as an automatic\n"
+                                                   "               backup first"),
                                     true, runClear});
 
 } // namespace

@@ -113,12 +113,14 @@ int runInitParams(CliContext& ctx, const QStringList& argsIn)
 {
     QStringList args = argsIn;
     const bool cross = takeFlag(args, QStringLiteral("--crosspoints"));
+    if (!wholeChangeConfirmed(ctx, args, "init-params"))
+        return kExitUsage;
     if (!args.isEmpty()) {
         ctx.err << "cvmctl init-params: unexpected argument " << args.front() << "\n";
         return kExitUsage;
     }
     Console* c = ctx.connect();
-    if (!c)
+    if (!c || !backupBeforeWholeChange(ctx, *c, "init-params"))
         return kExitFailure;
     ParamSession s(*c);
     return failed(ctx, "init-params", s.settings.CmdInitAllChParams(cross ? 0x11 : 0x01));
@@ -131,12 +133,14 @@ int runInitNames(CliContext& ctx, const QStringList& argsIn)
     bits |= takeFlag(args, QStringLiteral("--channel")) ? 1 : 0;
     bits |= takeFlag(args, QStringLiteral("--unit")) ? 2 : 0;
     bits |= takeFlag(args, QStringLiteral("--rtno")) ? 4 : 0;
+    if (!wholeChangeConfirmed(ctx, args, "init-names"))
+        return kExitUsage;
     if (!args.isEmpty()) {
         ctx.err << "cvmctl init-names: unexpected argument " << args.front() << "\n";
         return kExitUsage;
     }
     Console* c = ctx.connect();
-    if (!c)
+    if (!c || !backupBeforeWholeChange(ctx, *c, "init-names"))
         return kExitFailure;
     ParamSession s(*c);
     return failed(ctx, "init-names", s.names.InitNames(bits ? bits : 7));
@@ -169,18 +173,20 @@ const CommandRegistration regKeyLock({
 
 const CommandRegistration regInitParams({
     QStringLiteral("init-params"),
-    QStringLiteral("init-params [--crosspoints]"),
+    QStringLiteral("init-params [--crosspoints] --yes"),
     QStringLiteral("Initialises every mic head amplifier and AES3 / MADI SRC of the system.\n"
-                   "  --crosspoints   the intercom cross-point gains as well"),
+                   "  --crosspoints   the intercom cross-point gains as well\n"
+                   "  --yes           needed: the live system is saved as an automatic backup first"),
     true,
     runInitParams,
 });
 
 const CommandRegistration regInitNames({
     QStringLiteral("init-names"),
-    QStringLiteral("init-names [--unit] [--channel] [--rtno]"),
+    QStringLiteral("init-names [--unit] [--channel] [--rtno] --yes"),
     QStringLiteral("Gives units their model names, channels their default names and clears the routing-number\n"
-                   "names (all three when no option is given)."),
+                   "names (all three when no option is given).\n"
+                   "  --yes   needed: the live system is saved as an automatic backup first"),
     true,
     runInitNames,
 });

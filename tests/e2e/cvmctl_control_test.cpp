@@ -1,10 +1,12 @@
 // cvmctl changing a system: routing and parameters sent to cvm-sim on a pseudo-terminal, each change seen
 // by the next, separate run (the simulated units keep what they were sent, as real ones do).
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,6 +47,11 @@ protected:
                 << "control";
         all << args;
         QProcess p;
+        // The automatic backups go to a folder of this test, never to the user's.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("HOME"), dir_.path());
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(CVM_BINARY_DIR "/cvmctl"), all);
         CliRun r;
         if (!p.waitForFinished(90000)) {
@@ -124,6 +131,26 @@ TEST_F(CvmctlControl, TakingANumberFromAnotherSourceNeedsForceAndDryRunSendsNoth
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("1.I.1 (source): 1 -> none")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("1.I.3 (source): 3 -> 1")) << r.out.toStdString();
+}
+
+// Commands that change the whole system need --yes and save the live system as a backup first.
+TEST_F(CvmctlControl, WholeSystemChangesNeedYesAndTakeABackupFirst)
+{
+    ASSERT_EQ(cvmctl({"route", "200", "--from", "1.B.1", "--to", "1.C.1"}, true).exitCode, 0);
+    for (const char* cmd : {"clear-routing", "init-params", "init-names"}) {
+        const CliRun refused = cvmctl({QString::fromLatin1(cmd)}, true);
+        EXPECT_EQ(refused.exitCode, 2) << cmd;
+        EXPECT_TRUE(refused.err.contains("--yes")) << cmd << refused.err.toStdString();
+    }
+    EXPECT_FALSE(routingEntry(200).isEmpty()); // nothing was cleared
+    const CliRun r = cvmctl({"clear-routing", "--yes"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray line = r.out.mid(r.out.indexOf("backup ") + 7).split('\n').value(0);
+    ASSERT_FALSE(line.isEmpty()) << r.out.toStdString();
+    QFile backup(QString::fromUtf8(line));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << line.toStdString();
+    EXPECT_TRUE(backup.readAll().contains("\r\n,200,1,b,1,")); // the routing as it was before the clear
+    EXPECT_TRUE(routingEntry(200).isEmpty());
 }
 
 TEST_F(CvmctlControl, ParameterChangesAndRefusals)
