@@ -701,7 +701,9 @@ void MainWindow::saveSettings()
     if (editor_)
         settings_.splDstc = editor_->splitterPosition();
     settings_.errorDialogPos = console_->errors().errorDialogPos();
-    if (pref_)
+    // Only a window that was placed on the screen has a position to keep: one never opened this run would
+    // store 0,0 and open next time with its title bar off the screen.
+    if (pref_ && pref_->wasShown())
         settings_.preferencesPos = pref_->pos();
     settings_.aaNo = std::clamp(int(m.AutoAssignNo), 0, 255);
     settings_.keyLock = m.sysParams.prefKeyLk;

@@ -260,6 +260,7 @@ void PreferencesWindow::OpenPrefWindow(int atNoFdrThr)
     chkPrfAARn_->setText(aarn);
     move(main_.settings().preferencesPos);
     show();
+    shown_ = true;
     raise();
     if (atNoFdrThr == 1) {
         txtPrfAARn_->setFocus();

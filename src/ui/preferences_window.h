@@ -40,6 +40,8 @@ struct LevelThresholdView {
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 public:
+    // The window was opened at least once this run.
+    bool wasShown() const { return shown_; }
     PreferencesWindow(MainWindow& main, Console& console, QWidget* parent = nullptr);
 
     // 0 from the Window menu, 1 focus on the routing number, 2 on the first enabled threshold control.
@@ -101,6 +103,7 @@ private:
     QSpinBox* nudPrfRed_ = nullptr;
     QSpinBox* nudPrfYel_ = nullptr;
     QSpinBox* nudPrfGrn_ = nullptr;
+    bool shown_ = false;
 };
 
 } // namespace cvm::ui

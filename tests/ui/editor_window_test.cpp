@@ -3,6 +3,7 @@
 
 #include "app/console.h"
 #include "config_file/config_files.h"
+#include "link/commands.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
 #include "monitor/optics.h"
@@ -19,6 +20,7 @@
 #include "ui/level_meter.h"
 #include "ui/status_window.h"
 #include "ui_test_env.h"
+#include <QLineEdit>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -288,6 +290,31 @@ TEST_F(EditorWindowTest, InitialisingUnitNamesOffLineMarksTheConfigurationChange
         EXPECT_EQ(u.name, c.model().isMrx72System() ? QStringLiteral("MRX-72") : u.type);
     EXPECT_TRUE(c.configFiles().set_changed);
     EXPECT_TRUE(w->statusWindow()->plainText().contains(actionStartLine(c, ActionId::InitNames)));
+}
+
+// A unit name typed on the Unit page is no longer than a unit holds: 32 bytes, so 16 double-byte
+// characters in CP932, never half of one.
+TEST_F(EditorWindowTest, TypedUnitNamesFitWhatAUnitHolds)
+{
+    storeMode(1);
+    auto w = demoWindow();
+    Console& c = w->console();
+    ASSERT_TRUE(c.requestMode(0));
+    w->tickOnce();
+    c.commands().setNameCodec(NameCodec(QStringLiteral("cp932")));
+    w->editor()->showUpperTab(EditorUpperTab::Unit);
+    auto* name = qobject_cast<QLineEdit*>(w->editor()->unitPage()->table()->cellWidget(0, 1));
+    ASSERT_NE(name, nullptr);
+    // As typed: the text changes, then the edit signal.
+    auto type = [name](const QString& t) {
+        name->setText(t);
+        Q_EMIT name->textEdited(t);
+    };
+    type(QString(20, QChar(0x65E5)));
+    EXPECT_EQ(name->text(), QString(16, QChar(0x65E5)));
+    EXPECT_EQ(c.model().vxbs.units[0].nameT, QString(16, QChar(0x65E5)));
+    type(QString(40, QLatin1Char('x')));
+    EXPECT_EQ(c.model().vxbs.units[0].nameT, QString(32, QLatin1Char('x')));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/editor/unit_page.h"
 
 #include "app/console.h"
+#include "link/commands.h"
 #include "model/system_model.h"
 #include "params/names.h"
 #include "params/unit_settings.h"
@@ -112,7 +113,12 @@ void UnitPage::fill()
         auto* name = new QLineEdit(u.nameT);
         name->setObjectName(QStringLiteral("unitName%1").arg(r));
         setPendingLook(name, u.nameT != u.name);
-        connect(name, &QLineEdit::textEdited, this, [this, r, name](const QString& t) {
+        // No more than a unit holds: 32 bytes in the unit-name code page, cut between characters.
+        name->setMaxLength(int(NameCodec::kNameBytes));
+        connect(name, &QLineEdit::textEdited, this, [this, r, name](const QString& typed) {
+            const QString t = c_.commands().nameCodec().fit(typed);
+            if (t != typed)
+                name->setText(t);
             c_.names().changeUnitName(r, t);
             const VxbUnit* unit = c_.model().vxbs.unitAt(r);
             setPendingLook(name, unit && unit->nameT != unit->name);
