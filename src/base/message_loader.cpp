@@ -192,8 +192,16 @@ bool MessageLoader::isValidCultureName(const QString& culture)
 
 QString MessageLoader::defaultFolder()
 {
-    const QString base = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir(base).filePath(QStringLiteral("rsrc"));
+    return defaultFolderFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                         : QDir::currentPath());
+}
+
+QString MessageLoader::defaultFolderFor(const QString& programFolder)
+{
+    const QDir dir(programFolder);
+    const QString beside = dir.filePath(QStringLiteral("rsrc"));
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral("../share/corvane-console/rsrc")));
+    return !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
 }
 
 ParsedResource MessageLoader::parse(const QByteArray& bytes, const QString& fileName)

@@ -71,8 +71,10 @@ public:
     // of a file name, so that a stored value cannot point the loader at another path.
     static bool isValidCultureName(const QString& culture);
 
-    // The folder "rsrc" beside the program (beside the working folder when there is no application).
+    // The folder "rsrc" beside the program (beside the working folder when there is no application), or,
+    // for an installed program in <prefix>/bin, <prefix>/share/corvane-console/rsrc when that exists.
     static QString defaultFolder();
+    static QString defaultFolderFor(const QString& programFolder);
 
     // Parses the bytes of one resource file; never fails, reports unusable lines as warnings.
     static ParsedResource parse(const QByteArray& bytes, const QString& fileName);

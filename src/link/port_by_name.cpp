@@ -1,13 +1,13 @@
 #include "link/port_by_name.h"
 
-#include "link/posix_serial_port.h"
+#include "link/system_serial_port.h"
 #include "link/tcp_address.h"
 #include "link/tcp_serial_port.h"
 
 namespace cvm {
 
 PortByName::PortByName(std::unique_ptr<SerialPort> serial, std::unique_ptr<SerialPort> tcp)
-    : serial_(serial ? std::move(serial) : std::make_unique<PosixSerialPort>()),
+    : serial_(serial ? std::move(serial) : makeSystemSerialPort()),
       tcp_(tcp ? std::move(tcp) : std::make_unique<TcpSerialPort>()), active_(serial_.get())
 {
 }

@@ -10,7 +10,7 @@ namespace cvm {
 
 class PortByName final : public SerialPort {
 public:
-    // `serial` is this machine's serial port (PosixSerialPort by default); `tcp` the network one.
+    // `serial` is this machine's serial port (PosixSerialPort or Win32SerialPort by default); `tcp` the network one.
     explicit PortByName(std::unique_ptr<SerialPort> serial = {}, std::unique_ptr<SerialPort> tcp = {});
     ~PortByName() override;
 

@@ -188,3 +188,30 @@ TEST_F(LoaderFolder, AnOversizedFileIsNotRead)
     ASSERT_FALSE(r.warnings.isEmpty());
     EXPECT_TRUE(r.warnings[0].reason.contains("larger than"));
 }
+
+namespace cvm {
+namespace {
+
+// A program run from its build folder finds "rsrc" beside it; an installed one in <prefix>/bin finds
+// <prefix>/share/corvane-console/rsrc.
+TEST(MessageLoaderFolder, BesideTheProgramOrInTheInstalledShareFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir r(root.path());
+    ASSERT_TRUE(r.mkpath(QStringLiteral("build/rsrc")));
+    ASSERT_TRUE(r.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(r.mkpath(QStringLiteral("usr/share/corvane-console/rsrc")));
+    ASSERT_TRUE(r.mkpath(QStringLiteral("bare")));
+
+    EXPECT_EQ(MessageLoader::defaultFolderFor(r.filePath(QStringLiteral("build"))),
+              r.filePath(QStringLiteral("build/rsrc")));
+    EXPECT_EQ(MessageLoader::defaultFolderFor(r.filePath(QStringLiteral("usr/bin"))),
+              r.filePath(QStringLiteral("usr/share/corvane-console/rsrc")));
+    // Neither: the folder beside the program, so that the message about the missing files names it.
+    EXPECT_EQ(MessageLoader::defaultFolderFor(r.filePath(QStringLiteral("bare"))),
+              r.filePath(QStringLiteral("bare/rsrc")));
+}
+
+} // namespace
+} // namespace cvm
