@@ -96,6 +96,23 @@ bool Win32SerialPort::waitForData(int ms, Clock& /*clock*/)
     return comm_.waitForData(ms);
 }
 
+uint64_t Win32SerialPort::inputErrors() const
+{
+    return comm_.lineErrors();
+}
+
+QStringList Win32SerialPort::refusedSettings() const
+{
+    QStringList refused;
+    if (!comm_.isOpen())
+        return refused;
+    if (!comm_.oddParity())
+        refused << QStringLiteral("odd parity");
+    if (!comm_.hardwareFlowControl())
+        refused << QStringLiteral("RTS/CTS handshake");
+    return refused;
+}
+
 void Win32SerialPort::setDataReceivedHandler(DataReceivedHandler h)
 {
     comm_.setHandler(std::move(h));

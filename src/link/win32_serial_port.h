@@ -23,6 +23,8 @@ public:
     PortResult bytesToRead(size_t& n) override;
     PortResult read(uint8_t* buf, size_t max, size_t& got) override;
     bool waitForData(int ms, Clock& clock) override;
+    uint64_t inputErrors() const override;
+    QStringList refusedSettings() const override;
     void setDataReceivedHandler(DataReceivedHandler h) override;
 
 private:

@@ -123,7 +123,7 @@ CommResult Win32Comm::open(const std::string& name)
         return failure(CommError::OtherArgument, "\"" + name + "\" is not a COM port name (COM1 .. COM255).");
 
     const std::wstring wpath(path->begin(), path->end()); // ASCII only, by comDevicePath
-    const std::string inUse = name + " is in use by another program.";
+    const std::string inUse = "The port " + name + " is in use by another program.";
     // Windows' serial driver lets one handle at a time open a COM port; Wine does not. A name held for
     // as long as the port is open keeps our own programs (console, cvmctl) from sharing a port there too.
     const std::wstring lockName = L"Local\\CorvaneConsole-" + wpath.substr(4);
@@ -323,7 +323,7 @@ CommResult Win32Comm::bytesWaiting(size_t& n)
     if (!ClearCommError(h, &errors, &st))
         return lastError("Reading the port status");
     if (errors & kLineErrors)
-        ++lineErrors_;
+        ++lineErrors_; // Windows tells that bytes were damaged, not how many: one a report
     n = st.cbInQue;
     return {};
 }

@@ -72,7 +72,7 @@ public:
     // Replacing or clearing the handler waits until a running call has returned (unless called from it).
     void setHandler(Handler h);
 
-    // Parity, framing and overrun errors seen since the port was opened.
+    // Reports of parity, framing or overrun errors since the port was opened.
     unsigned long lineErrors() const { return lineErrors_.load(); }
     // Which line settings the device accepted on the last open.
     bool hardwareFlowControl() const { return flowControl_.load(); }
