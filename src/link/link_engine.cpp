@@ -1,4 +1,5 @@
 #include "link/link_engine.h"
+#include "base/link_result.h"
 
 #include <QStringEncoder>
 #include <algorithm>
@@ -23,19 +24,19 @@ int writeErrorCode(PortError e)
 {
     switch (e) {
     case PortError::NullArgument:
-        return -1;
+        return int(LinkResult::WriteNullArgument);
     case PortError::InvalidOperation:
-        return -2;
+        return int(LinkResult::WriteInvalidOperation);
     case PortError::OutOfRange:
-        return -3;
+        return int(LinkResult::WriteOutOfRange);
     case PortError::OtherArgument:
-        return -4;
+        return int(LinkResult::WriteOtherArgument);
     case PortError::Timeout:
-        return -5;
+        return int(LinkResult::WriteTimeout);
     case PortError::Io:
-        return -6;
+        return int(LinkResult::WriteIo);
     case PortError::Access:
-        return -7;
+        return int(LinkResult::WriteAccess);
     case PortError::None:
         break;
     }
@@ -48,14 +49,15 @@ int clearErrorCode(PortError e)
     case PortError::None:
         return 1;
     case PortError::InvalidOperation:
-        return -31;
+        return int(LinkResult::ClearInvalidOperation);
     case PortError::Access:
-        return -32;
+        return int(LinkResult::ClearAccess);
     default:
-        return -30;
+        return int(LinkResult::ClearFailed);
     }
 }
 
+// Text commands number their write failures on their own scale (-1 time-out ... -4 anything else).
 int textWriteErrorCode(PortError e)
 {
     switch (e) {
@@ -215,7 +217,7 @@ int LinkEngine::WriteToSerialPort(SerialPort& port, const Frame& frame, size_t c
 {
     if (count > frame.size()) {
         errText = QStringLiteral("The byte count exceeds the frame.");
-        return -4;
+        return int(LinkResult::WriteOtherArgument);
     }
     return WriteToSerialPort(port, frame.data(), count, errText);
 }
@@ -224,7 +226,7 @@ int LinkEngine::WriteToSerialPort(SerialPort& port, const uint8_t* data, size_t 
 {
     if (data == nullptr && count > 0) {
         errText = portErrorText(PortError::NullArgument);
-        return -1;
+        return int(LinkResult::WriteNullArgument);
     }
     const PortResult r = port.write(data, count);
     if (r.ok())
@@ -272,11 +274,11 @@ int LinkEngine::PortWrStr(const QString& text, QString& errText)
 int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
 {
     if (!rcvCmplt_.load(std::memory_order_acquire))
-        return -11;
+        return int(LinkResult::Busy);
     // A frame shorter than its byte count says cannot be checksummed or written.
     if (frame.size() < 3 || frame.size() < size_t(frame[0]) + 3) {
         errText = QStringLiteral("The frame is shorter than its data byte count.");
-        return -4;
+        return int(LinkResult::WriteOtherArgument);
     }
     const uint8_t dbc = frame[0];
     frame[size_t(dbc) + 2] = frameChecksum(frame.data(), dbc);
@@ -285,7 +287,7 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
     int resends = 0;
     for (;;) {
         if (!port_.isOpen())
-            return -9;
+            return int(LinkResult::PortClosed);
         int r = ClearSysCommBuff(errText);
         if (r < 0)
             return r;
@@ -304,27 +306,27 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
             ++stats_.parityErrors;
             r = -10;
         }
-        if (r == -12)
+        if (r == int(LinkResult::NoAnswer))
             ++stats_.timeouts;
-        else if (r == -10)
+        else if (r == int(LinkResult::BadChecksum))
             ++stats_.checksumErrors;
-        if (r == -98) {
+        if (r == int(LinkResult::Echo)) {
             ++stats_.echoes;
             if (++echoes >= 2)
-                return -98;
+                return int(LinkResult::Echo);
             ++stats_.resends;
             continue;
         }
-        if (r == -99) {
+        if (r == int(LinkResult::UnexpectedResponse)) {
             echoes = 0;
             if (++resends > kMaxResends)
-                return -99;
+                return int(LinkResult::UnexpectedResponse);
             ++stats_.resends;
             continue;
         }
         if (r >= -8 && r <= -1) {
             errText = caughtErrStr();
-            return -13;
+            return int(LinkResult::WriteFailedOrUnitError1);
         }
         return r;
     }
@@ -333,11 +335,11 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
 int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
 {
     if (!rcvCmplt_.load(std::memory_order_acquire))
-        return -11;
+        return int(LinkResult::Busy);
     int resends = 0;
     for (;;) {
         if (!port_.isOpen())
-            return -9;
+            return int(LinkResult::PortClosed);
         int r = ClearSysCommBuff(errText);
         if (r < 0)
             return r;
@@ -349,17 +351,17 @@ int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
         }
         ++stats_.exchanges;
         r = ReceiveResCmd();
-        if (r == -12)
+        if (r == int(LinkResult::NoAnswer))
             ++stats_.timeouts;
-        if (r == -99) {
+        if (r == int(LinkResult::UnexpectedResponse)) {
             if (++resends > kMaxResends)
-                return -99;
+                return int(LinkResult::UnexpectedResponse);
             ++stats_.resends;
             continue;
         }
         if (r >= -8 && r <= -1) {
             errText = caughtErrStr();
-            return -13;
+            return int(LinkResult::WriteFailedOrUnitError1);
         }
         return r;
     }
@@ -397,16 +399,16 @@ int LinkEngine::ReceiveResCmd()
             // The transaction ends here; an answer that still comes belongs to nobody.
             ++generation_;
             rcvCmplt_.store(true, std::memory_order_release);
-            return -12;
+            return int(LinkResult::NoAnswer);
         }
         clock_.waitFor(answered_, lk, static_cast<int>(remaining));
     }
     if (released_) {
         released_ = false;
-        return -12;
+        return int(LinkResult::NoAnswer);
     }
     if (rcvErr_ == 9)
-        return -98;
+        return int(LinkResult::Echo);
     if (rcvErr_ != 0)
         return -rcvErr_;
     return classifyLocked();
@@ -431,7 +433,7 @@ int LinkEngine::classifyLocked() const
         return checksumCheckLocked();
     if (isDataResponseCommand(code)) {
         if (answer == code)
-            return -98; // the request came back instead of an answer
+            return int(LinkResult::Echo); // the request came back instead of an answer
         return answer == uint8_t(code + 0x80) ? checksumCheckLocked() : -99;
     }
     return answer == 0x80 ? checksumCheckLocked() : -99;
@@ -442,7 +444,7 @@ int LinkEngine::checksumCheckLocked() const
     const size_t dbc = rcvCmd_[0];
     // A byte count that puts the checksum outside the buffer cannot be a valid frame.
     if (dbc + 2 >= rcvCmd_.size())
-        return -10;
+        return int(LinkResult::BadChecksum);
     return rcvCmd_[dbc + 2] == frameChecksum(rcvCmd_.data(), dbc) ? 1 : -10;
 }
 
@@ -460,23 +462,24 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
     for (int k = 0;; ++k) {
         QString err;
         result = SendVxbCmd(frame, err);
-        if (result == 1 || result == -98)
+        if (result == 1 || result == int(LinkResult::Echo))
             break;
-        if (result == -12 && resendable && lostAnswers < kReadResends) {
+        if (result == int(LinkResult::NoAnswer) && resendable && lostAnswers < kReadResends) {
             // The wait was the pause already; the failure is told once, with its count, if it stays.
             ++lostAnswers;
             ++stats_.resends;
             --k;
             continue;
         }
-        if (code == 0x02 && retry == 1 && result == -9)
-            result = -8;
+        if (code == 0x02 && retry == 1 && result == int(LinkResult::PortClosed))
+            result = int(LinkResult::ProbeOnClosedPort);
         if (!message.isEmpty())
             message += QStringLiteral("\r\n");
         message += CommunicationErrMsg(false, result) + err;
-        if (result == -12 && lostAnswers > 0)
+        if (result == int(LinkResult::NoAnswer) && lostAnswers > 0)
             message += QStringLiteral(" (sent %1 times)").arg(lostAnswers + 1);
-        if (result == -12 || result == -9 || result == -8)
+        if (result == int(LinkResult::NoAnswer) || result == int(LinkResult::PortClosed) ||
+            result == int(LinkResult::ProbeOnClosedPort))
             break;
         if (k + 1 >= retry)
             break;
@@ -490,7 +493,7 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
         const bool clearFailed = result >= -32 && result <= -30;
         // The port is there but the device behind it is gone: the connection test reports it quietly.
         if (retry == 1 && clearFailed)
-            return -21;
+            return int(LinkResult::DeviceGoneQuietly);
         const bool writeFailed = result >= -7 && result <= -1;
         result = (writeFailed || clearFailed) ? -22 : -20;
         message += QStringLiteral("\r\n") + CommunicationErrMsg(true, -20);
@@ -504,25 +507,25 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
         message += CommunicationErrMsg(true, c);
         switch (c) {
         case 1:
-            result = -13;
+            result = int(LinkResult::WriteFailedOrUnitError1);
             break;
         case 2:
-            result = -14;
+            result = int(LinkResult::UnitError2);
             break;
         case 4:
-            result = -15;
+            result = int(LinkResult::UnitError4);
             break;
         case 8:
-            result = -16;
+            result = int(LinkResult::UnitError8);
             break;
         case 16:
-            result = -19;
+            result = int(LinkResult::UnitError16);
             break;
         case 221:
-            result = -17;
+            result = int(LinkResult::UnitError221);
             break;
         default:
-            result = -18;
+            result = int(LinkResult::UnitErrorOther);
             break;
         }
         dialogNo = (c == 1 || c == 2 || c == 4 || c == 8) ? uint8_t(c) : c == 16 ? 30 : c == 221 ? 31 : 10;

@@ -1,4 +1,5 @@
 #include "monitor/polling_cycle.h"
+#include "base/link_result.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -200,18 +201,22 @@ void PollingCycle::errorHandling(int result)
 {
     if (steps_.portOpen()) {
         if (s_.sysSts == PollState::Steady) {
-            if (result == -19) {
+            if (result == int(LinkResult::UnitError16)) {
                 // The unit answered with error code 16: not a failure of the link.
                 s_.stepRunning = false;
                 return;
             }
-            InitStaticData(true, (result == -22 || result == -98) ? PollState::Searching : PollState::ReadingSystem);
+            InitStaticData(true, (result == int(LinkResult::DeviceGone) || result == int(LinkResult::Echo))
+                                     ? PollState::Searching
+                                     : PollState::ReadingSystem);
             steps_.closeWindows();
         } else if (s_.sysSts != PollState::Searching) {
             // -22: the last attempt failed on writing or clearing the port, so the device behind it is gone;
             // reading again on the same handle would fail the same way for ever, so look for the port anew,
             // as steady polling does.
-            InitStaticData(true, (result == -22 || result == -98) ? PollState::Searching : PollState::ReadingSystem);
+            InitStaticData(true, (result == int(LinkResult::DeviceGone) || result == int(LinkResult::Echo))
+                                     ? PollState::Searching
+                                     : PollState::ReadingSystem);
         }
     } else if (s_.sysSts != PollState::Searching) {
         InitStaticData(true, PollState::Searching);
@@ -239,7 +244,7 @@ int PollingCycle::searchPort()
         s_.stabilityCnt = 0;
         s_.fullReadResume = 0;
         s_.sysSts = PollState::CheckingStability;
-    } else if (r == -20) {
+    } else if (r == int(LinkResult::Refused)) {
         s_.sysSts = PollState::RecoveryOffered;
         setInterval(kFastIntervalMs);
         s_.tickCnt = 0;
@@ -285,7 +290,7 @@ int PollingCycle::checkNetworkStability()
     for (int n = 0; n < kMaxErrorEntries; ++n) {
         std::vector<uint8_t> entry;
         r = steps_.readErrorEntry(entry);
-        if (r == -10)
+        if (r == int(LinkResult::BadChecksum))
             break; // no entry left
         if (r != 1)
             return r;
@@ -322,7 +327,7 @@ void PollingCycle::checkStability()
             s_.sysSts = PollState::ReadingSystem;
             return;
         }
-        if (r == 2 || r == -19)
+        if (r == 2 || r == int(LinkResult::UnitError16))
             return; // checked again at the next tick
         if (r != 1) {
             s_.sysSts = PollState::Searching;
