@@ -260,8 +260,9 @@ int MicParams::toggleTarget(const Target& t, int param, bool readBack, bool& on)
 
 int MicParams::readBackTarget(const Target& t, int param)
 {
+    // A toggle changes no gain: the read-back keeps the gains typed on the other channels pending.
     if (t.where.box) {
-        const int rc = p_.reader.UpdateBoxChParams(t.listIdx, t.where.boxIdx, ReadOccasion::FullRead);
+        const int rc = p_.reader.UpdateBoxChParams(t.listIdx, t.where.boxIdx, ReadOccasion::Polling);
         if (rc == kOk)
             p_.feed.publish(
                 Change::of(ChangeKind::BoxParams, t.listIdx, boxAddress(p_.model, t.listIdx, t.where.boxIdx))
@@ -269,7 +270,10 @@ int MicParams::readBackTarget(const Target& t, int param)
                     .withParams(paramBitsOfSelector(param)));
         return rc;
     }
-    return UpdateMicParamMod(t.listIdx, t.where.slot, param, true, 1u << t.where.ch);
+    const int rc = p_.reader.UpdateChParams(t.listIdx, t.where.slot, ReadOccasion::Polling);
+    if (rc != kOk)
+        return rc;
+    return UpdateMicParamMod(t.listIdx, t.where.slot, param, false, 1u << t.where.ch);
 }
 
 int MicParams::reverseMic(int unitId, int slot, int ch, int param, bool& on)
