@@ -669,8 +669,8 @@ int StripModel::typed(const Cell& cl, const QString& text)
     int rc = kNoCell;
     switch (cl.kind) {
     case CellKind::Name:
-        rc = isBox() ? c_.names().frm3ChangingBoxChName(id, boxIdx(), cl.index, text)
-                     : c_.names().frm3ChangingModChName(id, slotOrBox_, cl.index, text);
+        rc = isBox() ? c_.names().changeBoxChName(id, boxIdx(), cl.index, text)
+                     : c_.names().changeModChName(id, slotOrBox_, cl.index, text);
         break;
     case CellKind::Routing:
     case CellKind::Listen:
@@ -693,7 +693,7 @@ int StripModel::typed(const Cell& cl, const QString& text)
     }
     case CellKind::Gain: {
         const Module* m = mod();
-        rc = isBox() ? c_.micParams().frm3ChangingBoxGain(id, boxIdx(), cl.index, value + 12)
+        rc = isBox() ? c_.micParams().changeBoxGain(id, boxIdx(), cl.index, value + 12)
                      : c_.micParams().ChangingModGain(
                            id, slotOrBox_, m && m->type == ModType::Madi ? cl.index - 64 : cl.index, value + 12);
         break;
@@ -704,8 +704,8 @@ int StripModel::typed(const Cell& cl, const QString& text)
         break;
     case CellKind::CpGain:
         rc = isBox()
-                 ? c_.intercomParams().frm3ChangingBoxCpGain(id, boxIdx(), cl.index, params::typedCpGainCode(value))
-                 : c_.intercomParams().frm3ChangingModCpGain(id, slotOrBox_, cl.index, params::typedCpGainCode(value));
+                 ? c_.intercomParams().changeBoxCpGain(id, boxIdx(), cl.index, params::typedCpGainCode(value))
+                 : c_.intercomParams().changeModCpGain(id, slotOrBox_, cl.index, params::typedCpGainCode(value));
         break;
     default:
         break;
@@ -810,7 +810,7 @@ int StripModel::runStep(const Cell& cl, bool up)
     switch (cl.kind) {
     case CellKind::Gain:
         if (isBox())
-            rc = c_.micParams().frm3Chg1dBBoxGain(id, boxIdx(), cl.index * 2 + dir);
+            rc = c_.micParams().stepBoxGain1dB(id, boxIdx(), cl.index * 2 + dir);
         else if (m)
             rc = c_.micParams().Chg1dBModGain(id, slotOrBox_,
                                               (m->type == ModType::Madi ? cl.index - 64 : cl.index) * 2 + dir);
@@ -819,8 +819,8 @@ int StripModel::runStep(const Cell& cl, bool up)
         rc = c_.intercomParams().Chg1dBModInGain(id, slotOrBox_, cl.index * 2 + dir);
         break;
     case CellKind::CpGain:
-        rc = isBox() ? c_.intercomParams().frm3Chg1dBBoxCpGain(id, boxIdx(), cl.index * 2 + dir)
-                     : c_.intercomParams().frm3Chg1dBModCpGain(id, slotOrBox_, cl.index * 2 + dir);
+        rc = isBox() ? c_.intercomParams().stepBoxCpGain1dB(id, boxIdx(), cl.index * 2 + dir)
+                     : c_.intercomParams().stepModCpGain1dB(id, slotOrBox_, cl.index * 2 + dir);
         break;
     default:
         break;
