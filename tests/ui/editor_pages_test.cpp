@@ -97,12 +97,12 @@ TEST_F(EditorPagesTest, EveryModuleFamilyShowsItsColumnsAndValues)
     const std::vector<Case> cases = {
         {0, 0, "Mic In", {"Name", "Level", "RtNo", "Grp", "Gain", "+48", "PAD", "Lmt"}, 4, CellKind::Gain},
         {0, 1, "Line In", {"Name", "Level", "RtNo", "Grp", "Gain", "+48", "PAD", "Lmt"}, 8, CellKind::Routing},
-        {0, 2, "Line Out", {"Name", "Level", "RtNo", "", "Gain", "+48", "PAD", "Lmt"}, 8, CellKind::Routing},
+        {0, 2, "Line Out", {"Name", "Level", "RtNo", ""}, 8, CellKind::Routing},
         {0, 3, "AES3 In", {"Name", "Level", "RtNo", "Grp", "SRC", "EMP", "Error"}, 4, CellKind::Routing},
-        {0, 4, "AES3 Out", {"Name", "Level", "RtNo", "", "Gain", "+48", "PAD", "Lmt"}, 4, CellKind::Routing},
+        {0, 4, "AES3 Out", {"Name", "Level", "RtNo", ""}, 4, CellKind::Routing},
         {0, 5, "AES3 Bid", {"Name", "Level", "RtNo", "Grp", "Gain", "+48", "PAD", "Lmt"}, 8, CellKind::Routing},
         {0, 6, "Intcm Sngl", {"Name", "Level", "RtNo", "Grp", "Powr", "Term", "Type"}, 2 + 4, CellKind::Routing},
-        {0, 7, "MADI", {"Name", "Level", "RtNo", "Grp", "Gain", "+48", "PAD", "Lmt"}, 128, CellKind::Routing},
+        {0, 7, "MADI", {"Name", "Level", "RtNo", "Grp"}, 128, CellKind::Routing},
         {0, 8, "GPI", {"Name", "Level", "GPI No", "Dir"}, 10, CellKind::Routing},
         {0, 9, "Comm.", {}, 0, CellKind::Text},
         {1, 2, "Intcm 2W", {"Name", "Level", "RtNo", "Grp", "Powr", "Term", "Type"}, 2 + 4, CellKind::Routing},
@@ -205,6 +205,25 @@ TEST_F(EditorPagesTest, TogglesStepsAndTypedGainsReachTheUnit)
     EXPECT_TRUE(hasLine(lines, QStringLiteral("Gain: 40"), QStringLiteral("WhiteSmoke")));
     EXPECT_TRUE(c().configFiles().set_changed);
     EXPECT_FALSE(c().polling().busyGate().held());
+}
+
+TEST_F(EditorPagesTest, OutputsControlTheMicThatFeedsThemWhenRemoteControlIsOn)
+{
+    c().micParams().setMicRemote(true);
+    ModulePage page(c(), nullptr);
+    page.showChannelStrip(demo_->unitIdx(1), 1); // FOH line out: outputs 1 and 2 fed by Stage's mics 1 and 2
+    EXPECT_EQ(page.captions().size(), 8);
+    const sim::SimHeadAmp src = snap().unitById(0)->slots[0].mic[1];
+    ASSERT_TRUE(page.model().view(cellOf(CellKind::Gain, 1)).visible);
+    EXPECT_EQ(page.model().view(cellOf(CellKind::Gain, 1)).text, QString::number(src.gain - 84));
+    page.buttonOf(toggleOf(ToggleKind::Limiter, 1))->click();
+    EXPECT_EQ(snap().unitById(0)->slots[0].mic[1].limiter, !src.limiter);
+    EXPECT_EQ(page.buttonOf(toggleOf(ToggleKind::Limiter, 1))->text(),
+              src.limiter ? QStringLiteral("OFF") : QStringLiteral("ON"));
+
+    page.showChannelStrip(demo_->unitIdx(0), 2); // Stage line out: line inputs feed it, nothing to control
+    EXPECT_FALSE(page.model().view(cellOf(CellKind::Gain, 0)).visible);
+    c().micParams().setMicRemote(false);
 }
 
 TEST_F(EditorPagesTest, RefusedGainIsLoggedYellowAndComesBack)

@@ -15,3 +15,7 @@ public:
 };
 
 } // namespace cvm::ui::editor
+
+namespace cvm::ui {
+using editor::ModulePage;
+} // namespace cvm::ui

@@ -200,6 +200,9 @@ void StripModel::moduleRows(const Module& m, StripLayout& l) const
             l.captions = {"Name", "Level", "RtNo", "", "Gain", "+48", "PAD", "Lmt"};
         break;
     }
+    // The head-amp columns of outputs exist only while remote head-amp control is on.
+    if (!remote && (m.ioType() == IoClass::Output || m.ioType() == IoClass::Both) && m.type != ModType::Aes3Bid)
+        l.captions = l.captions.mid(0, 4);
     if (m.type == ModType::CommIf) {
         l.wide.push_back(
             textCell(QStringLiteral("Box type: %1").arg(BoxType2Str(uint8_t(m.ptm_emp_pow_bxt), 0, false))));
@@ -703,9 +706,8 @@ int StripModel::typed(const Cell& cl, const QString& text)
             c_.intercomParams().ChangingModIntcmGain(id, slotOrBox_, cl.index * 9, params::typedIntcmInGainCode(value));
         break;
     case CellKind::CpGain:
-        rc = isBox()
-                 ? c_.intercomParams().changeBoxCpGain(id, boxIdx(), cl.index, params::typedCpGainCode(value))
-                 : c_.intercomParams().changeModCpGain(id, slotOrBox_, cl.index, params::typedCpGainCode(value));
+        rc = isBox() ? c_.intercomParams().changeBoxCpGain(id, boxIdx(), cl.index, params::typedCpGainCode(value))
+                     : c_.intercomParams().changeModCpGain(id, slotOrBox_, cl.index, params::typedCpGainCode(value));
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "ui/editor/strip_page.h"
 
 #include "app/console.h"
+#include "model/const_data.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/status_reader.h"
 #include "params/mic_params.h"
@@ -13,8 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace cvm::ui::editor {
 
@@ -104,7 +107,7 @@ void StripPage::showChannelStrip(int unitListIdx, int slotOrBox)
     model_.select(unitListIdx, slotOrBox);
     readSelected();
     rebuild();
-    if (watched_)
+    if (watched_ || isVisible())
         setWatched(true);
     Q_EMIT copyPasteStateChanged();
 }
@@ -122,6 +125,18 @@ void StripPage::setWatched(bool on)
         w.unit = w.slotOrBox = -1;
     }
     c_.setWatch(w);
+}
+
+void StripPage::showEvent(QShowEvent* e)
+{
+    setWatched(true);
+    QWidget::showEvent(e);
+}
+
+void StripPage::hideEvent(QHideEvent* e)
+{
+    setWatched(false);
+    QWidget::hideEvent(e);
 }
 
 void StripPage::readSelected()
@@ -159,31 +174,53 @@ void StripPage::rebuild()
         delete it;
     }
     rowsHost_ = new QWidget;
-    auto* grid = new QGridLayout(rowsHost_);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
+    auto* rowsLayout = new QVBoxLayout(rowsHost_);
+    // Channel rows share the captions' columns; the panel lines (listen numbers, cross-point gains, GPI
+    // numbers) have columns of their own below them.
+    auto* grid = new QGridLayout;
+    auto* panel = new QGridLayout;
+    for (QGridLayout* g : {grid, panel}) {
+        g->setHorizontalSpacing(4);
+        g->setVerticalSpacing(2);
+        g->setColumnStretch(63, 1);
+        rowsLayout->addLayout(g);
+    }
+    rowsLayout->addStretch(1);
     int col = 1;
     for (const QString& cap : layout_.captions) {
         auto* l = new QLabel(cap, rowsHost_);
         l->setStyleSheet(QStringLiteral("font-weight: bold;"));
         grid->addWidget(l, 0, col++);
     }
+    int panelRow = 0;
+    const bool listens = std::any_of(layout_.rows.begin(), layout_.rows.end(), [](const Row& r) {
+        return std::any_of(r.cells.begin(), r.cells.end(), [](const Cell& c) { return c.kind == CellKind::Listen; });
+    });
+    if (listens) {
+        for (int k = 1; k <= 8; ++k) {
+            auto* l = new QLabel(QStringLiteral("Out %1").arg(k), rowsHost_);
+            l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+            panel->addWidget(l, 0, k);
+        }
+        panelRow = 1;
+    }
     slots_.reserve(64 * 16);
     int row = 1;
     for (const Row& r : layout_.rows) {
+        QGridLayout* g = r.channel >= 0 ? grid : panel;
+        int& at = r.channel >= 0 ? row : panelRow;
         auto* label = new QLabel(r.label, rowsHost_);
-        grid->addWidget(label, row, 0);
+        label->setProperty("channel", r.channel);
+        g->addWidget(label, at, 0);
         col = 1;
         for (const Cell& c : r.cells) {
             slots_.push_back(Slot{c});
             if (QWidget* w = makeCell(c, slots_.back()))
-                grid->addWidget(w, row, col);
+                g->addWidget(w, at, col);
             ++col;
         }
-        ++row;
+        ++at;
     }
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(64, 1);
     for (const Cell& c : layout_.wide) {
         slots_.push_back(Slot{c});
         QWidget* w = makeCell(c, slots_.back());
@@ -191,10 +228,36 @@ void StripPage::rebuild()
             wideRow_->addWidget(new QLabel(wideCaption(c.toggle), this));
         wideRow_->addWidget(w);
     }
+    if (const Module* m = model_.module(); m && m->type == ModType::Madi)
+        addMadiBlockButtons(grid);
     wideRow_->addStretch(1);
     scroll_->setWidget(rowsHost_); // deletes the previous rows
     copyNames_->setVisible(layout_.copyCheckBox);
     refresh();
+}
+
+void StripPage::addMadiBlockButtons(QGridLayout* grid)
+{
+    // Block k scrolls to channel 16 k; at 96 kHz blocks 2, 3, 6 and 7 hold no channels.
+    const bool fs96 = c_.model().isFs96();
+    for (int k = 0; k < 8; ++k) {
+        auto* b = new QPushButton(QString::number(16 * k + 1), this);
+        b->setObjectName(QStringLiteral("madiBlock%1").arg(k));
+        b->setFixedWidth(40);
+        b->setEnabled(!(fs96 && (k == 2 || k == 3 || k == 6 || k == 7)));
+        connect(b, &QPushButton::clicked, this, [this, grid, k] {
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                QLayoutItem* it = grid->itemAtPosition(r, 0);
+                auto* label = it ? qobject_cast<QLabel*>(it->widget()) : nullptr;
+                if (label && label->property("channel").toInt() == 16 * k) {
+                    scroll_->ensureWidgetVisible(label, 0, 0);
+                    scroll_->verticalScrollBar()->setValue(label->y());
+                    return;
+                }
+            }
+        });
+        wideRow_->addWidget(b);
+    }
 }
 
 QWidget* StripPage::makeCell(const Cell& cell, Slot& s)
@@ -228,7 +291,7 @@ QWidget* StripPage::makeCell(const Cell& cell, Slot& s)
     }
     auto* e = new QLineEdit(parent);
     e->setMaxLength(cell.kind == CellKind::Name ? 32 : 6);
-    e->setFixedWidth(cell.kind == CellKind::Name ? 140 : 44);
+    e->setFixedWidth(cell.kind == CellKind::Name ? 150 : (cell.kind == CellKind::CpGain ? 36 : 44));
     const Cell copy = cell;
     connect(e, &QLineEdit::textEdited, this, [this, e, copy](const QString& text) {
         QString shown = text;
@@ -262,7 +325,7 @@ QWidget* StripPage::makeCell(const Cell& cell, Slot& s)
     s.up = new QPushButton(QStringLiteral("▲"), host);
     s.down = new QPushButton(QStringLiteral("▼"), host);
     for (QPushButton* b : {s.up, s.down}) {
-        b->setFixedSize(20, 20);
+        b->setFixedSize(18, 20);
         b->setFocusPolicy(Qt::NoFocus);
         h->addWidget(b);
     }

@@ -35,6 +35,7 @@ public:
     // console may talk to the units now) and rebuilds the rows.
     void showChannelStrip(int unitListIdx, int slotOrBox);
     // The page is (not) the visible lower tab: the core reads its meters only while it is watched.
+    // Showing and hiding the page does this itself.
     void setWatched(bool on);
 
     StripModel& model() { return model_; }
@@ -62,6 +63,10 @@ public:
 Q_SIGNALS:
     void copyPasteStateChanged();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
 private:
     struct Slot {
         Cell cell;
@@ -71,6 +76,7 @@ private:
         bool copied = false;
     };
     void rebuild();
+    void addMadiBlockButtons(QGridLayout* grid);
     QWidget* makeCell(const Cell& cell, Slot& s);
     // `keepText`: the box is being typed in; only its colour follows.
     void refreshSlot(Slot& s, bool keepText = false);
