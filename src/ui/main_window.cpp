@@ -19,6 +19,7 @@
 #include "sim/demo_link.h"
 #include "ui/add_dialog.h"
 #include "ui/device_tree.h"
+#include "ui/editor/ha_control_window.h"
 #include "ui/editor/parameter_editor.h"
 #include "ui/firmware_window.h"
 #include "ui/level_meter.h"
@@ -308,6 +309,27 @@ void MainWindow::buildChildren()
     tree_->UpdateTreeView();
 
     pref_ = new PreferencesWindow(*this, *console_, this);
+    buildHaControl();
+}
+
+void MainWindow::buildHaControl()
+{
+    haControl_ = new editor::HaControlWindow(*console_, this);
+    haControl_->setPresets(settings_.usrSet);
+    haControl_->move(SettingsStore::keepOnScreens(settings_.haControlPos, screenRects(), settings_.haControlPos));
+    connect(haControl_, &editor::HaControlWindow::presetsChanged, this,
+            [this](const auto& p) { settings_.usrSet = p; });
+    if (QAction* a = menuAction(QStringLiteral("menuWindowMic"))) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this] {
+            // OFF-LINE the window opens only when the system has units.
+            if (console_->state().offLine() && console_->model().vxbs.uNum() == 0)
+                return;
+            haControl_->show();
+            haControl_->raise();
+            haControl_->activateWindow();
+        });
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -687,6 +709,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
         saveSettings();
     if (pref_)
         pref_->hide();
+    if (haControl_)
+        haControl_->hide();
     e->accept();
 }
 
@@ -705,6 +729,8 @@ void MainWindow::saveSettings()
     // store 0,0 and open next time with its title bar off the screen.
     if (pref_ && pref_->wasShown())
         settings_.preferencesPos = pref_->pos();
+    if (haControl_)
+        settings_.haControlPos = haControl_->pos();
     settings_.aaNo = std::clamp(int(m.AutoAssignNo), 0, 255);
     settings_.keyLock = m.sysParams.prefKeyLk;
     settings_.culture = newCulture_.isEmpty() ? culture_ : newCulture_;

@@ -76,6 +76,10 @@ struct MainWindowOptions {
     FirmwareConfig firmware;
 };
 
+namespace editor {
+class HaControlWindow;
+}
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -104,6 +108,7 @@ public:
     // A mode change asks the routing list window to leave its edit mode; false: the operator refused.
     bool routingListLeaveEditMode();
     bool routingListEditMode() const;
+    editor::HaControlWindow* haControlWindow() const { return haControl_; }
     // A menu entry by its name ("menuFileSave", "menuPrefClip", ...).
     QAction* menuAction(const QString& name) const;
     QMenu* languageMenu() const { return langMenu_; }
@@ -242,6 +247,8 @@ private:
     PreferencesWindow* pref_ = nullptr;
     RoutingWindow* routing_ = nullptr;
     GroupMonitorWindow* groupMonitor_ = nullptr;
+    editor::HaControlWindow* haControl_ = nullptr;
+    void buildHaControl();
     QLabel* portLabel_ = nullptr;
     QToolButton* modeButton_ = nullptr;
     std::array<QAction*, 3> modeActions_{};

@@ -226,6 +226,30 @@ TEST_F(EditorPagesTest, OutputsControlTheMicThatFeedsThemWhenRemoteControlIsOn)
     c().micParams().setMicRemote(false);
 }
 
+TEST_F(EditorPagesTest, PadAddedViewShowsAndTakesGainsOfPaddedChannels25dBLower)
+{
+    ModulePage page(c(), nullptr);
+    page.showChannelStrip(demo_->unitIdx(0), 0);
+    int padded = -1;
+    for (int ch = 0; ch < 4 && padded < 0; ++ch)
+        if (page.model().view(toggleOf(ToggleKind::Pad, ch)).on)
+            padded = ch;
+    if (padded < 0) {
+        padded = 0;
+        page.buttonOf(toggleOf(ToggleKind::Pad, 0))->click();
+    }
+    const int code = c().model().unitById(0)->VxbMod(0)->gain_bxi[size_t(padded)];
+    auto* caption = page.findChild<QPushButton*>(QStringLiteral("padAddedCaption"));
+    ASSERT_NE(caption, nullptr);
+    caption->click();
+    EXPECT_EQ(page.editOf(cellOf(CellKind::Gain, padded))->text(), QString::number(code - 109));
+    typeInto(page.editOf(cellOf(CellKind::Gain, padded)), QStringLiteral("15"));
+    EXPECT_EQ(c().model().unitById(0)->VxbMod(0)->gain_bxiT[size_t(padded)], 124);
+    caption->click();
+    EXPECT_FALSE(c().micParams().padAdded());
+    c().model().unitById(0)->VxbMod(0)->gain_bxiT[size_t(padded)] = uint8_t(code);
+}
+
 TEST_F(EditorPagesTest, RefusedGainIsLoggedYellowAndComesBack)
 {
     ModulePage page(c(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "model/const_data.h"
+#include "monitor/meters.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/status_reader.h"
 #include "params/mic_params.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,6 +98,15 @@ StripPage::StripPage(Console& console, bool boxPage, QWidget* parent)
     v->addLayout(bottom);
     connect(apply_, &QPushButton::clicked, this,
             [this] { runAndRefresh([this] { model_.apply(copyNames_->isVisible() && copyNames_->isChecked()); }); });
+    // Ctrl+C / Ctrl+V on the page copy and paste the output-channel settings (a focused text box keeps
+    // its own text copy).
+    auto* copyKey = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(copyKey, &QShortcut::activated, this, [this] { copy(); });
+    auto* pasteKey = new QShortcut(QKeySequence::Paste, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(pasteKey, &QShortcut::activated, this, [this] {
+        if (pasteEnabled())
+            paste();
+    });
     sub_ = c_.feed().subscribe([this](const Change& ch) { onFeed(ch); });
     rebuild();
 }
@@ -188,9 +199,28 @@ void StripPage::rebuild()
     rowsLayout->addStretch(1);
     int col = 1;
     for (const QString& cap : layout_.captions) {
-        auto* l = new QLabel(cap, rowsHost_);
-        l->setStyleSheet(QStringLiteral("font-weight: bold;"));
-        grid->addWidget(l, 0, col++);
+        QWidget* w = nullptr;
+        if (cap == QLatin1String("Gain")) {
+            // The gain caption switches the "Pad Added" view (gains of padded channels shown 25 dB lower).
+            auto* b = new QPushButton(cap, rowsHost_);
+            b->setObjectName(QStringLiteral("padAddedCaption"));
+            b->setFlat(true);
+            b->setCheckable(true);
+            b->setChecked(c_.micParams().padAdded());
+            b->setToolTip(QStringLiteral("Pad Added"));
+            b->setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; text-align: left; padding: 0; }"
+                                            "QPushButton:checked { color: darkred; }"));
+            connect(b, &QPushButton::toggled, this, [this](bool on) {
+                c_.micParams().setPadAdded(on);
+                refresh();
+            });
+            w = b;
+        } else {
+            auto* l = new QLabel(cap, rowsHost_);
+            l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+            w = l;
+        }
+        grid->addWidget(w, 0, col++);
     }
     int panelRow = 0;
     const bool listens = std::any_of(layout_.rows.begin(), layout_.rows.end(), [](const Row& r) {
@@ -209,8 +239,7 @@ void StripPage::rebuild()
     for (const Row& r : layout_.rows) {
         QGridLayout* g = r.channel >= 0 ? grid : panel;
         int& at = r.channel >= 0 ? row : panelRow;
-        auto* label = new QLabel(r.label, rowsHost_);
-        label->setProperty("channel", r.channel);
+        QWidget* label = rowLabel(r);
         g->addWidget(label, at, 0);
         col = 1;
         for (const Cell& c : r.cells) {
@@ -236,6 +265,33 @@ void StripPage::rebuild()
     refresh();
 }
 
+QWidget* StripPage::rowLabel(const Row& r)
+{
+    const Module* m = model_.module();
+    const bool meterChoice = m && r.channel >= 0 && m->type != ModType::Gpi;
+    if (!meterChoice) {
+        auto* l = new QLabel(r.label, rowsHost_);
+        l->setProperty("channel", r.channel);
+        return l;
+    }
+    // Clicking a channel's label puts it on the status bar's level meter; clicking it again releases it.
+    auto* b = new QPushButton(r.label, rowsHost_);
+    b->setFlat(true);
+    b->setProperty("channel", r.channel);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 2px; }"));
+    const int ch = r.channel;
+    connect(b, &QPushButton::clicked, this, [this, ch] {
+        const VxbUnit* u = model_.unit();
+        if (!u)
+            return;
+        const SystemModel& sm = c_.model();
+        const bool same = sm.lvlUnit == u->id && sm.lvlSlot == model_.slotOrBox() && sm.lvlCh == ch;
+        c_.meters().LvlMeterChSelect(u->id, uint8_t(model_.slotOrBox()), uint8_t(ch), !same);
+    });
+    return b;
+}
+
 void StripPage::addMadiBlockButtons(QGridLayout* grid)
 {
     // Block k scrolls to channel 16 k; at 96 kHz blocks 2, 3, 6 and 7 hold no channels.
@@ -248,7 +304,7 @@ void StripPage::addMadiBlockButtons(QGridLayout* grid)
         connect(b, &QPushButton::clicked, this, [this, grid, k] {
             for (int r = 0; r < grid->rowCount(); ++r) {
                 QLayoutItem* it = grid->itemAtPosition(r, 0);
-                auto* label = it ? qobject_cast<QLabel*>(it->widget()) : nullptr;
+                QWidget* label = it ? it->widget() : nullptr;
                 if (label && label->property("channel").toInt() == 16 * k) {
                     scroll_->ensureWidgetVisible(label, 0, 0);
                     scroll_->verticalScrollBar()->setValue(label->y());

@@ -77,6 +77,7 @@ private:
     };
     void rebuild();
     void addMadiBlockButtons(QGridLayout* grid);
+    QWidget* rowLabel(const Row& r);
     QWidget* makeCell(const Cell& cell, Slot& s);
     // `keepText`: the box is being typed in; only its colour follows.
     void refreshSlot(Slot& s, bool keepText = false);
