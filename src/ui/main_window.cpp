@@ -21,6 +21,7 @@
 #include "ui/device_tree.h"
 #include "ui/editor/ha_control_window.h"
 #include "ui/editor/parameter_editor.h"
+#include "ui/editor/strip_page.h"
 #include "ui/firmware_window.h"
 #include "ui/level_meter.h"
 #include "ui/log_export.h"
@@ -310,6 +311,7 @@ void MainWindow::buildChildren()
 
     pref_ = new PreferencesWindow(*this, *console_, this);
     buildHaControl();
+    wireStripCopyPaste();
 }
 
 void MainWindow::buildHaControl()
@@ -595,6 +597,45 @@ void MainWindow::updateEditorMenus()
 {
     if (QAction* copy = menuAction(QStringLiteral("menuToolCopyVXB")))
         copy->setEnabled(editor_ && editor_->copyPictureEnabled());
+    editor::StripPage* page = shownStripPage();
+    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyPrm")))
+        copy->setEnabled(page && page->copyEnabled());
+    if (QAction* paste = menuAction(QStringLiteral("menuToolPastePrm")))
+        paste->setEnabled(page && page->pasteEnabled());
+}
+
+editor::StripPage* MainWindow::shownStripPage() const
+{
+    if (!editor_)
+        return nullptr;
+    switch (editor_->lowerTab()) {
+    case EditorLowerTab::Module:
+        return qobject_cast<editor::StripPage*>(editor_->modulePage());
+    case EditorLowerTab::Box:
+        return qobject_cast<editor::StripPage*>(editor_->boxPage());
+    default:
+        return nullptr;
+    }
+}
+
+void MainWindow::wireStripCopyPaste()
+{
+    // The Tools menu's copy and paste of output-channel settings act on the strip page that shows.
+    for (QWidget* w : {editor_->modulePage(), editor_->boxPage()})
+        if (auto* page = qobject_cast<editor::StripPage*>(w))
+            connect(page, &editor::StripPage::copyPasteStateChanged, this, &MainWindow::updateEditorMenus);
+    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyPrm")))
+        connect(copy, &QAction::triggered, this, [this] {
+            if (editor::StripPage* page = shownStripPage())
+                page->copy();
+            updateEditorMenus();
+        });
+    if (QAction* paste = menuAction(QStringLiteral("menuToolPastePrm")))
+        connect(paste, &QAction::triggered, this, [this] {
+            if (editor::StripPage* page = shownStripPage(); page && page->pasteEnabled())
+                page->paste();
+        });
+    updateEditorMenus();
 }
 
 void MainWindow::setClosePortEntryEnabled(bool on)

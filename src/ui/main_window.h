@@ -78,7 +78,8 @@ struct MainWindowOptions {
 
 namespace editor {
 class HaControlWindow;
-}
+class StripPage;
+} // namespace editor
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -249,6 +250,8 @@ private:
     GroupMonitorWindow* groupMonitor_ = nullptr;
     editor::HaControlWindow* haControl_ = nullptr;
     void buildHaControl();
+    void wireStripCopyPaste();
+    editor::StripPage* shownStripPage() const;
     QLabel* portLabel_ = nullptr;
     QToolButton* modeButton_ = nullptr;
     std::array<QAction*, 3> modeActions_{};

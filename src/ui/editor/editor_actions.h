@@ -1,8 +1,9 @@
 #pragma once
-// The action bracket of the parameter editor: every editing action first takes the busy token (refused
-// while on-line polling is not steady, or while another action holds it), logs its start line (ids 0..7),
-// runs, logs its end line and marks the configuration changed when it changed something. The token is
-// given back on every path, also when the action fails.
+// The channel strips' editing actions inside the editor's action bracket (ui/editor/action_bracket.h):
+// the busy token first (a refused action does nothing and logs nothing), then the action, and the
+// configuration marked changed when an engine reports that something reached a unit or the model.
+
+#include "ui/editor/action_bracket.h"
 
 #include <functional>
 
@@ -12,10 +13,9 @@ class Console;
 
 namespace cvm::ui::editor {
 
+// Bracket ids of the strips' buttons (they log no lines of their own); 6 and 7 are the tabs' Apply.
 namespace ActionId {
-inline constexpr int UnitApply = 0;
-inline constexpr int ModuleApply = 6;
-inline constexpr int BoxApply = 7;
+using namespace cvm::ui::ActionId;
 inline constexpr int ModPhantom = 8;
 inline constexpr int ModSrc = 9;
 inline constexpr int ModPad = 10;
@@ -31,9 +31,8 @@ inline constexpr int MadiLegacy = 19;
 inline constexpr int MadiOptical = 20;
 } // namespace ActionId
 
-// What an action reports to the bracket.
-inline constexpr int kDoneWithChanges = 2;
-inline constexpr int kDoneNoChanges = 1;
+// What an action may report beyond the engines' own changed flags.
+inline constexpr int kDoneWithChanges = ActionResult::Changed;
 
 class EditorActions {
 public:
@@ -42,8 +41,6 @@ public:
     // Runs `action` inside the bracket. Returns 0 when the busy check refused (nothing ran, nothing
     // logged), otherwise the action's own result.
     int run(int id, const std::function<int()>& action);
-    // frm3ApplyStaEnd: result 0 logs the start line, 1 and 2 the end line (2 marks the change).
-    void ApplyStaEnd(int id, int result);
 
 private:
     Console& c_;

@@ -835,16 +835,20 @@ int StripModel::apply(bool copyNames)
 {
     if (!editingAllowed() || unitId() < 0)
         return kNoCell;
+    // The routing apply copies the source names to the outputs while the copy check box says so.
+    Watch w = c_.watch();
+    (isBox() ? w.copyNamesBox : w.copyNamesMod) = copyNames;
+    c_.setWatch(w);
     return actions_.run(isBox() ? ActionId::BoxApply : ActionId::ModuleApply, [&] {
         const bool any = pendingCount() > 0;
-        const int rc = isBox() ? applyBox(copyNames) : applyModule(copyNames);
+        const int rc = isBox() ? applyBox() : applyModule();
         c_.feed().publish(ChangeKind::Routing, unitIdx_, slotOrBox_);
         c_.feed().publish(isBox() ? ChangeKind::BoxParams : ChangeKind::ModuleParams, unitIdx_, slotOrBox_);
         return rc == 1 && any ? kDoneWithChanges : rc;
     });
 }
 
-int StripModel::applyModule(bool copyNames)
+int StripModel::applyModule()
 {
     const int id = unitId();
     const int slot = slotOrBox_;
@@ -866,8 +870,6 @@ int StripModel::applyModule(bool copyNames)
         return rc;
     if ((m = mod()) == nullptr)
         return kNoCell;
-    if (copyNames)
-        c_.names().CopyInChName2OutCh(id, slot);
     if (c_.names().ApplyChNameChgMod(id, slot))
         c_.feed().publish(ChangeKind::Names, unitIdx_, slot);
     if (remote && before != m->rtno)
@@ -875,7 +877,7 @@ int StripModel::applyModule(bool copyNames)
     return 1;
 }
 
-int StripModel::applyBox(bool copyNames)
+int StripModel::applyBox()
 {
     const int id = unitId();
     const int idx = boxIdx();
@@ -891,8 +893,6 @@ int StripModel::applyBox(bool copyNames)
     rc = c_.routingEdits().ApplyBox(id, idx);
     if (rc != 1)
         return rc;
-    if (copyNames)
-        c_.routingNumbers().CopyInChName2OutChBox(id, idx);
     if (c_.names().ApplyChNameChgBox(id, idx))
         c_.feed().publish(ChangeKind::Names, unitIdx_, slotOrBox_);
     return 1;

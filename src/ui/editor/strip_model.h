@@ -68,8 +68,8 @@ private:
     bool remoteAvailable(const Cell& cell) const;
     int runToggle(const Cell& cell);
     int runStep(const Cell& cell, bool up);
-    int applyModule(bool copyNames);
-    int applyBox(bool copyNames);
+    int applyModule();
+    int applyBox();
 
     Console& c_;
     EditorActions& actions_;
