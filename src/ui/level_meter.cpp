@@ -59,6 +59,7 @@ LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), caption_(new ElidedLa
     lay->setSpacing(1);
     caption_->setText(kLvlMeterNotSelected);
     lay->addWidget(caption_);
+    lay->addSpacing(4);
     auto cap = [this](const QString& t) {
         auto* l = new QLabel(t, this);
         l->setStyleSheet(QStringLiteral("color: #606060;"));

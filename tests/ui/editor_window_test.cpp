@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace cvm;
@@ -337,6 +338,50 @@ TEST_F(EditorWindowTest, StatusBarItemsDoNotOverlapInANarrowWindow)
     for (size_t i = 0; i < rects.size(); ++i)
         for (size_t j = i + 1; j < rects.size(); ++j)
             EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " and " << j;
+}
+
+} // namespace
+
+namespace {
+
+// The pictures of the editor's pages in docs/ (written there with CVM_UPDATE_SCREENSHOTS set).
+TEST_F(EditorWindowTest, ScreenshotsOfEachPage)
+{
+    storeMode(1);
+    auto w = demoWindow();
+    ParameterEditor* ed = w->editor();
+    const SystemModel& m = w->console().model();
+    w->resize(1180, 820);
+    w->treeSubWindow()->resize(230, w->treeSubWindow()->height());
+    w->deviceTree()->view()->expandAll();
+    w->ResizeAllForms(0);
+    int slot = -1;
+    const int ci = firstUnitWithCommIf(m, slot);
+    ASSERT_GE(ci, 0);
+    ASSERT_TRUE(w->deviceTree()->selectNode(TreeNodeRef{NodeKind::Slot, ci, slot, 255}));
+    auto save = [&](const QString& name) {
+        QApplication::processEvents();
+        const QPixmap shot = w->grab();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(QStringLiteral(CVM_BINARY_DIR "/") + name));
+        if (qEnvironmentVariableIsSet("CVM_UPDATE_SCREENSHOTS")) {
+            EXPECT_TRUE(shot.save(QStringLiteral(CVM_SOURCE_DIR "/docs/") + name));
+        }
+    };
+    ed->setSplitterPosition(430);
+    ed->showUpperTab(EditorUpperTab::Appearance);
+    ed->showLowerTab(EditorLowerTab::Topology);
+    save(QStringLiteral("editor-appearance.png"));
+    ed->setSplitterPosition(ParameterEditor::kDefaultSplitter);
+    ed->showUpperTab(EditorUpperTab::System);
+    save(QStringLiteral("editor-system.png"));
+    ed->showUpperTab(EditorUpperTab::OpticTemp);
+    const uint8_t id0 = m.vxbs.units[0].id;
+    tickUntil(
+        *w, [&] { return w->console().optics().readings()[id0].valid; }, 20000);
+    save(QStringLiteral("editor-optics-topology.png"));
+    ed->showUpperTab(EditorUpperTab::Unit);
+    save(QStringLiteral("editor-unit.png"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "app/console.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
+#include "monitor/polling_busy.h"
+#include "monitor/polling_cycle.h"
 #include "monitor/status_reader.h"
 #include "routing/group_routing.h"
 #include "routing/routing_numbers.h"
@@ -170,7 +172,9 @@ void AppearancePage::readShownValues()
 {
     SystemModel& m = c_.model();
     const VxbUnit* u = selectedUnit(c_);
-    if (!u)
+    // The reads use the link: not while a polling step or another action has it.
+    BusyToken token(c_.polling().busyGate());
+    if (!u || !token)
         return;
     if (disp_ == DispParam::RoutingNo || disp_ == DispParam::Group) {
         c_.readAllRoutingNumbers();
