@@ -279,7 +279,7 @@ void ParameterEditor::selectionChanged()
         showLowerTab(EditorLowerTab::Module);
     updateWatch();
     showStrip();
-    if (const VxbUnit* u = m.vxbs.unitAt(m.seldUnit))
+    if (const VxbUnit* u = m.unitById(m.seldUnit)) // seldUnit is a unit ID, not a list position
         trend_->showUnit(u->id);
     refresh();
 }
