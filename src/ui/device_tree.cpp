@@ -355,7 +355,9 @@ QMenu* DeviceTree::prepareMenuAt(QPoint pos)
     const NodeKind kind = ref ? ref->kind : NodeKind::Unit;
     if (kind == NodeKind::Unit) {
         const bool selected = m.seldUnit < 16 && m.IdxOfUid[m.seldUnit] != kNoUnit && ref.has_value();
-        const UnitMenuItems items = unitMenuItems(m, selected, ref.has_value());
+        // A click below the nodes is a unit menu too: the same rules hold (no MRX-72 beside other units,
+        // no adding to a full or an MRX system).
+        const UnitMenuItems items = unitMenuItems(m, selected, true);
         for (int c = 0; c <= 4; ++c)
             actionWithCode(unitMenu_, c)->setVisible(items.shown[size_t(c)]);
         unitIdMenu_->menuAction()->setVisible(items.shown[5]);

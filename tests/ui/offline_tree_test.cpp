@@ -86,6 +86,23 @@ TEST_F(OfflineTreeTest, AnEmptySystemOffersTheThreeAddItemsOnly)
               (QStringList{QStringLiteral("Add VXB-16M"), QStringLiteral("Add VXB-64"), QStringLiteral("Add MRX-72")}));
 }
 
+// Below the nodes of a system with units the unit menu's rules hold: no MRX-72 beside VXB units, and no
+// add item at all once 16 units are there.
+TEST_F(OfflineTreeTest, BelowTheNodesTheUnitMenuRulesHold)
+{
+    ASSERT_TRUE(choose(below(), 1));
+    tree->view()->collapseAll();
+    EXPECT_EQ(visibleItems(tree->prepareMenuAt(below())),
+              (QStringList{QStringLiteral("Add VXB-16M"), QStringLiteral("Add VXB-64")}));
+    SystemModel& live = w->console().model();
+    for (uint8_t id = 1; id < 16; ++id)
+        live.vxbs.Insert(QStringLiteral("VXB-16"), id)->SetNos(6);
+    live.RebuildIdxOfUid();
+    QMenu* full = tree->prepareMenuAt(below());
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(visibleItems(full).join(' ').contains(QStringLiteral("Add")));
+}
+
 TEST_F(OfflineTreeTest, BuildAndChangeASystem)
 {
     // Add a VXB-64: the dialog offers 1..16 with 1 selected.
