@@ -171,13 +171,7 @@ public:
             QByteArray(reinterpret_cast<const char*>(entry.data()), static_cast<qsizetype>(entry.size())));
     }
 
-    int fullRead(uint8_t& flags) override
-    {
-        const int r = c_.status_->ReadWholeSystem(flags);
-        c_.feed_.publish(ChangeKind::Units);
-        return r;
-    }
-    void fullReadSucceeded(bool) override { c_.feed_.publish(ChangeKind::PollState); }
+    int fullRead(uint8_t& flags) override { return c_.status_->ReadWholeSystem(flags); }
 
     int levelMeters() override
     {
