@@ -31,7 +31,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
-    const QString faults = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("drop=0.002,badsum=0.02,echo=0.01");
+    const QString faults =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("drop=0.02,badsum=0.02,echo=0.01");
     QTemporaryDir dir;
     const QString link = dir.filePath("corvane");
     int pulls = 0;

@@ -341,7 +341,8 @@ int StatusReader::RdClkSts()
         sys.Fs = cs.fs;
         sys.ClkSrc = cs.source;
     }
-    hooks_.samplingRateChanged(sys.Fs, sys.Fs != 0 ? 64 : 128);
+    // One rule for the model and the editor: only 96 kHz halves the MADI channels; an unknown rate keeps 128.
+    hooks_.samplingRateChanged(sys.Fs, SystemModel::numOfMadiCh(sys.Fs));
     return kOk;
 }
 

@@ -183,6 +183,41 @@ TEST_F(FullReadTest, FailuresEndTheReadWithTheirResult)
     EXPECT_EQ(order.back(), "groups");
 }
 
+TEST_F(FullReadTest, AFailedReadGoesOnAtTheStepThatFailedWhileTheSameUnitsAreThere)
+{
+    // The clock read fails once: the next read checks the units and goes on there, with the variant it
+    // had found, instead of reading the configuration and the interfaces again.
+    int clockFailures = 1;
+    link.handler = [&](const Frame& f) { return f[1] == 0x09 && clockFailures-- > 0 ? Bytes{} : answerFor(f); };
+    uint8_t f = 0;
+    EXPECT_EQ(reader.ReadWholeSystem(f), -12);
+    EXPECT_EQ(state.fullReadResume, 7);
+    link.requests.clear();
+    state.fV = 0; // the polling cycle resets it on every fall-back
+    ASSERT_EQ(reader.ReadWholeSystem(f), 1);
+    const std::vector<uint8_t> resumed{0x02,                                            // the same units?
+                                       0x09,                                            // the clock, again
+                                       0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23}; // the parameters
+    EXPECT_EQ(link.codes(), resumed);
+    EXPECT_EQ(state.fV, 2);
+    EXPECT_EQ(state.fullReadResume, 0);
+    EXPECT_EQ(ui.log.back().text, "Ready");
+
+    // Other units answer now: the read starts again from the beginning.
+    clockFailures = 1;
+    EXPECT_EQ(reader.ReadWholeSystem(f), -12);
+    link.handler = [&](const Frame& fr) {
+        return fr[1] == 0x02 ? answer(0x82, {flags, 0x03, 0x00, 0, 0, 0, 0, 0x01, 0x00}) : answerFor(fr);
+    };
+    link.requests.clear();
+    state.fV = 0;
+    reader.ReadWholeSystem(f);
+    const std::vector<uint8_t> codes = link.codes();
+    ASSERT_GE(codes.size(), 3u);
+    // The check, then the status that rebuilds the unit list, and so on from the start.
+    EXPECT_EQ((std::vector<uint8_t>(codes.begin(), codes.begin() + 3)), (std::vector<uint8_t>{0x02, 0x02, 0x0B}));
+}
+
 TEST_F(FullReadTest, ModuleTypeChangedUnderTheConsoleIsMinus20)
 {
     uint8_t f = 0;
