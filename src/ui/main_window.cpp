@@ -35,6 +35,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -101,6 +102,12 @@ MainWindow::~MainWindow()
         firmwareWindow_->attach(nullptr);
     firmware_.reset();
     firmwareLink_.reset();
+    // The windows refer to the console (their destructors tell it what they stop watching): the docked,
+    // MDI and separate windows go before it.
+    delete takeCentralWidget();
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isWindow() || qobject_cast<QDockWidget*>(w))
+            delete w;
     console_.reset();
     if (demo_)
         demo_->stop();
