@@ -258,6 +258,9 @@ bool ConfigTargets::DtctAndDelGrpNoHasNoRtNo()
 void ConfigTargets::SetRtNoName2Channel()
 {
     c_.routingNumbers().SetRtNoName2Channel();
+    // The names came from routing numbers, not through a channel-name change: into the backup too, or the
+    // next full read gives the channels their old names back.
+    c_.names().BackupChNames();
 }
 
 void ConfigTargets::CopyAllInChNameWithNRN2OutCh()

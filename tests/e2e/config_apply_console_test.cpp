@@ -8,6 +8,7 @@
 #include "config_file/backups.h"
 #include "config_file/config_files.h"
 #include "config_file/csv_cells.h"
+#include "model/const_data.h"
 #include "model/system_model.h"
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
@@ -186,6 +187,29 @@ TEST_F(ApplyOnLine, AFileWithAnErrorChangesNothingOnTheUnits)
     EXPECT_GE(r, 256) << "a row error with its line";
     EXPECT_TRUE(system.snapshot() == before) << "nothing was sent, not even the routings' deletion";
     EXPECT_NE(console->configFiles().filename, bad);
+}
+
+TEST_F(ApplyOnLine, NamesTakenFromRoutingNumbersLastThroughTheNextFullRead)
+{
+    SystemModel& model = console->model();
+    // The first input channel with a number of its own.
+    int unitId = -1, slot = -1, ch = -1;
+    int32_t number = 0;
+    for (const VxbUnit& u : model.vxbs.units)
+        for (int s = 0; s < u.nos && number == 0; ++s)
+            if (const Module* m = u.VxbMod(s); m && m->ioType() == IoClass::Input)
+                for (int c = 0; c < m->chnum && c < int(m->rtno.size()) && number == 0; ++c)
+                    if (m->rtno[size_t(c)] > 0) {
+                        unitId = u.id, slot = s, ch = c;
+                        number = m->rtno[size_t(c)];
+                    }
+    ASSERT_GT(number, 0) << "the demo system routes an input";
+    model.rtlst.byNumber(number)->name = QStringLiteral("Lectern");
+    console->configTargets().SetRtNoName2Channel();
+    ASSERT_EQ(model.unitById(uint8_t(unitId))->VxbMod(slot)->name[ch], "Lectern");
+    // The name step of a full read builds every channel name from the backup.
+    ASSERT_EQ(console->names().RdUnitNameAndSetChNames(255), 1);
+    EXPECT_EQ(model.unitById(uint8_t(unitId))->VxbMod(slot)->name[ch], "Lectern");
 }
 
 TEST_F(ApplyOnLine, RoutingAloneKeepsTheGpiNumbersOfTheUnits)
