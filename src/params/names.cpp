@@ -317,9 +317,12 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
     p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx, slot).onChannel(entry).withParams(ParamName));
     if (rtNoNmUdt) {
         if (m.isIntercom()) {
+            // The port's own number is entry c * 9, named after the port (a 4-wire port's "R" side);
+            // entries c * 9 + k are its listen inputs, other channels' numbers, never renamed here.
             const int c = m.type == mod::Intcm4W ? entry / 2 : entry;
-            const int idx = c * 9 + (m.type == mod::Intcm4W ? entry % 2 : 0);
-            if (idx < static_cast<int>(m.intcmRtno.size()) && m.intcmRtno[size_t(idx)] != 0)
+            const int idx = c * 9;
+            const bool own = m.type != mod::Intcm4W || entry % 2 == 0;
+            if (own && idx < static_cast<int>(m.intcmRtno.size()) && m.intcmRtno[size_t(idx)] != 0)
                 renameRouting(m.intcmRtno[size_t(idx)], newName);
         } else {
             const int io = m.ioType();

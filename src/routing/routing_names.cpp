@@ -131,13 +131,15 @@ int RoutingNumbers::CopyInChName2OutCh(int unitId, int slot, bool onlyNamed)
             if (const int r = copy(m->rtno[size_t(c)], c); r != 1)
                 return r;
         }
-    } else if (cls == IoClass::Intercom) {
+    } else if (cls == IoClass::Intercom && m->type == ModType::Intcm4W) {
+        // Only a 4-wire port has a name of its own for what it hears (its "T" side, entry 2p + 1); a
+        // single or 2-wire port has one name, its own, which its listen sources never overwrite.
         for (int p = 0; p < std::min<int>(m->chnum, 2); ++p)
             for (int k = 1; k <= 8; ++k) {
                 const size_t e = size_t(9 * p + k);
                 if (e >= m->intcmRtno.size())
                     break;
-                if (const int r = copy(m->intcmRtno[e], m->type == ModType::Intcm4W ? 2 * p + 1 : p); r != 1)
+                if (const int r = copy(m->intcmRtno[e], 2 * p + 1); r != 1)
                     return r;
             }
     }
@@ -161,15 +163,11 @@ int RoutingNumbers::CopyInChName2OutChBox(int unitId, int boxIdx)
             b->nameT[size_t(c)] = src;
         return 1;
     };
+    // A box's intercom channel has one name, its own: what it listens to never renames it.
     if (b->type == BoxType::Audio44 || b->type == BoxType::Audio8) {
         for (int c = 0; c < std::min<int>(b->BoxChMax(), CcsBox::kRtnos); ++c)
             if (!isBoxInputCh(*b, c))
                 if (const int r = copy(b->rtno[size_t(c)], c); r != 1)
-                    return r;
-    } else {
-        for (int c = 2; c < boxIntercomEnd(*b); ++c)
-            for (int k = 1; k <= 8; ++k)
-                if (const int r = copy(b->intcmRtno[size_t(9 * (c - 2) + k)], c); r != 1)
                     return r;
     }
     return 1;

@@ -108,10 +108,16 @@ TEST_F(ParamsTest, ChannelNameChangesRenameTheInputsRoutingNumber)
 TEST_F(ParamsTest, FourWireIntercomHasReceiveAndTransmitNames)
 {
     unit().InitUnitConfig(kIntcm, 13, 2);
-    mod(kIntcm).intcmRtno[9 + 1] = 20;
+    mod(kIntcm).intcmRtno[9] = 21;     // port 2's own number
+    mod(kIntcm).intcmRtno[9 + 1] = 20; // its listen input 1: another channel's number
     ASSERT_EQ(names.ExecSetChNmMod(kUnit, kIntcm, 3, QStringLiteral("Stage T"), true), 1);
     EXPECT_EQ(ui.log.back().text, "Channel name changed: [ Unit Id: 3 ][ Slot: C ][ Ch: 2 ][ T ][ Name: Stage T ]");
-    EXPECT_EQ(model.rtlst.byNumber(20)->name, "Stage T");
+    // The transmit side renames no number: not the listen input's, and not the port's own.
+    EXPECT_EQ(model.rtlst.byNumber(20)->name, "");
+    EXPECT_EQ(model.rtlst.byNumber(21)->name, "");
+    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kIntcm, 2, QStringLiteral("Stage R"), true), 1);
+    EXPECT_EQ(model.rtlst.byNumber(21)->name, "Stage R");
+    EXPECT_EQ(model.rtlst.byNumber(20)->name, "");
 }
 
 TEST_F(ParamsTest, CopyingSourceNamesKeepsAnUnappliedEdit)

@@ -186,6 +186,31 @@ TEST_F(RoutingNumbersTest, InputNamesReachOutputsWithoutPendingNames)
     EXPECT_EQ(model.rtlst.byNumber(256)->name, "f");
 }
 
+TEST_F(RoutingNumbersTest, IntercomPortsKeepTheirOwnNamesWhenSourceNamesAreCopied)
+{
+    m(0, 0).rtno[0] = 1;
+    m(0, 0).name[0] = "Host";
+    m(0, 2).intcmRtno[0] = 3; // port 1's own number
+    m(0, 2).intcmRtno[1] = 1; // port 1 listens to the host
+    m(0, 2).name = QStringList{"Director", "Floor"};
+    m(0, 2).nameT = m(0, 2).name;
+    mod(0, 3, ModType::Intcm4W, 2);
+    m(0, 3).intcmRtno[9 * 1 + 2] = 1; // 4-wire port 2 listens to the host
+    CcsBox& talk = box(0, BoxType::Commentary, 2, 0x22);
+    talk.intcmRtno[1] = 1; // the box's first intercom channel listens to the host
+    talk.name[2] = talk.nameT[2] = "Booth";
+    ASSERT_EQ(rn.RestructRoutingList(), kRebuildComplete);
+
+    ASSERT_EQ(rn.CopyInChName2OutCh(0, 2, false), 1);
+    EXPECT_EQ(m(0, 2).nameT, (QStringList{"Director", "Floor"}));
+    ASSERT_EQ(rn.CopyInChName2OutChBox(0, 0), 1);
+    EXPECT_EQ(talk.nameT[2], "Booth");
+    // A 4-wire port's transmit side is what it hears: that name follows the source.
+    ASSERT_EQ(rn.CopyInChName2OutCh(0, 3, false), 1);
+    EXPECT_EQ(m(0, 3).nameT[3], "Host");
+    EXPECT_NE(m(0, 3).nameT[2], "Host");
+}
+
 TEST_F(RoutingNumbersTest, OffLineReadBackMakesPendingValuesCurrent)
 {
     m(0, 0).rtno = {4, 0, 0, 0};
