@@ -96,10 +96,7 @@ bool ModeSwitch::askAboutRoutingNames()
     // A box closed without an answer counts as Cancel, the safe default.
     if (answer != DialogResult::Yes && answer != DialogResult::No)
         return false;
-    if (answer == DialogResult::Yes && !hooks_.saveConfiguration())
-        return false;
-    hooks_.clearRoutingNames();
-    return true;
+    return answer == DialogResult::No || hooks_.saveConfiguration();
 }
 
 bool ModeSwitch::leaveOffLine(bool toControl)
@@ -133,7 +130,10 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
     if (newMode > kControl)
         return ModeChange::Aborted;
 
-    if (old == kOffLine && hooks_.routingNamesChanged() && !askAboutRoutingNames())
+    // The edited routing-number names go only once the change is certain: a later question of the same
+    // change can still cancel it, and the names must then still be there.
+    const bool dropRoutingNames = old == kOffLine && hooks_.routingNamesChanged();
+    if (dropRoutingNames && !askAboutRoutingNames())
         return ModeChange::Aborted;
 
     if (newMode == kControl) {
@@ -182,6 +182,8 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
         hooks_.refreshTreeAndEditorPage();
     }
 
+    if (dropRoutingNames)
+        hooks_.clearRoutingNames();
     if (newMode != kOffLine)
         hadBeenOnline_ = true;
     log(texts_.text(MsgTable::CurrStsStrs, 10) + QStringLiteral(" : ") + modeChgStr(old, newMode),

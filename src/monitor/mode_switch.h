@@ -40,6 +40,7 @@ public:
     bool hadBeenOnline() const { return hadBeenOnline_; }
 
 private:
+    // The save question about edited routing-number names: false when the change is to stop.
     bool askAboutRoutingNames();
     bool leaveOffLine(bool toControl);
     void fullReadIfConnected();

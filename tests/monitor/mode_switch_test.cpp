@@ -119,6 +119,7 @@ TEST_F(ModeTest, LeavingOffLine)
         bool leaveEditOk;
         bool offerSaveOk;
         ModeChange result;
+        bool namesEdited = false; // routing-number names edited, their question answered "No"
     };
     const Case cases[] = {
         {"monitor", 1, true, true, true, ModeChange::Changed},
@@ -127,6 +128,10 @@ TEST_F(ModeTest, LeavingOffLine)
         {"control, edit mode kept", 2, true, false, true, ModeChange::Aborted},
         {"control, save cancelled", 2, true, true, false, ModeChange::Aborted},
         {"control, empty system", 2, false, false, false, ModeChange::Changed}, // nothing to ask about
+        // The names go only with a change that happens: a later question that cancels keeps them.
+        {"control, names edited", 2, true, true, true, ModeChange::Changed, true},
+        {"control, names edited, save cancelled", 2, true, true, false, ModeChange::Aborted, true},
+        {"monitor, names edited, edit mode kept", 1, true, false, true, ModeChange::Aborted, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +141,11 @@ TEST_F(ModeTest, LeavingOffLine)
         hooks.units = c.units;
         hooks.leaveEditOk = c.leaveEditOk;
         hooks.offerSaveOk = c.offerSaveOk;
+        hooks.namesChanged = c.namesEdited;
+        ui.answers = {DialogResult::No};
         EXPECT_EQ(change(c.target), c.result);
         const bool changed = c.result == ModeChange::Changed;
+        EXPECT_EQ(hooks.called("clearRoutingNames"), changed && c.namesEdited);
         EXPECT_EQ(state.mode, changed ? c.target : 0);
         EXPECT_EQ(hooks.called("forgetLoadedFile"), changed);
         EXPECT_EQ(hooks.called("clearUnitSelection"), changed);
