@@ -12,15 +12,8 @@
 #include "ui/optic_trend_chart.h"
 #include "ui/settings_store.h"
 
-// The module and box pages are written separately; until they exist the tabs hold a plain note.
-#if __has_include("ui/editor/module_page.h")
-#include "ui/editor/module_page.h"
-#define CVM_HAVE_MODULE_PAGE 1
-#endif
-#if __has_include("ui/editor/box_page.h")
 #include "ui/editor/box_page.h"
-#define CVM_HAVE_BOX_PAGE 1
-#endif
+#include "ui/editor/module_page.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,14 +30,6 @@ namespace {
 // Upper and lower tab positions.
 constexpr int kAppearance = 0, kSystem = 1, kOptic = 2, kUnit = 3;
 constexpr int kTopology = 0, kModule = 1, kBox = 2;
-
-QWidget* placeholder(const QString& text)
-{
-    auto* l = new QLabel(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    return l;
-}
 
 } // namespace
 
@@ -77,20 +62,12 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
     upper_->addTab(unit_, QStringLiteral("Unit"));
 
     topology_ = new TopologyPage(c_, settings_.unitPosi);
-#ifdef CVM_HAVE_MODULE_PAGE
     auto* modulePage = new ModulePage(c_, nullptr);
     module_ = modulePage;
     showModule_ = [modulePage](int u, int s) { modulePage->showChannelStrip(u, s); };
-#else
-    module_ = placeholder(QStringLiteral("The selected module's channels are shown here."));
-#endif
-#ifdef CVM_HAVE_BOX_PAGE
     auto* boxPage = new BoxPage(c_, nullptr);
     box_ = boxPage;
     showBox_ = [boxPage](int u, int s) { boxPage->showChannelStrip(u, s); };
-#else
-    box_ = placeholder(QStringLiteral("The selected box's channels are shown here."));
-#endif
     module_->setObjectName(QStringLiteral("modulePage"));
     box_->setObjectName(QStringLiteral("boxPage"));
     lower_->addTab(topology_, QStringLiteral("Topology"));
@@ -122,9 +99,8 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
 
 ParameterEditor::~ParameterEditor()
 {
+    // The main window ends the console before its child windows: the editor touches nothing of it here.
     sub_.reset();
-    // Nothing is shown any more: the core stops the reads that served the pages.
-    c_.setWatch(Watch{});
 }
 
 EditorUpperTab ParameterEditor::upperTab() const
