@@ -22,8 +22,9 @@ void save(QWidget& w, const QString& name)
     const QPixmap shot = w.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QStringLiteral(CVM_BINARY_DIR "/") + name));
-    if (qEnvironmentVariableIsSet("CVM_UPDATE_SCREENSHOTS"))
+    if (qEnvironmentVariableIsSet("CVM_UPDATE_SCREENSHOTS")) {
         EXPECT_TRUE(shot.save(QStringLiteral(CVM_SOURCE_DIR "/docs/") + name));
+    }
 }
 
 TEST(EditorScreenshots, PagesOfTheDemoSystem)

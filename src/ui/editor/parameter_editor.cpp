@@ -99,8 +99,10 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
 
 ParameterEditor::~ParameterEditor()
 {
-    // The main window ends the console before its child windows: the editor touches nothing of it here.
     sub_.reset();
+    // Nothing is shown any more: the core stops the reads that served the pages (the main window ends
+    // its windows before the console).
+    c_.setWatch(Watch{});
 }
 
 EditorUpperTab ParameterEditor::upperTab() const
