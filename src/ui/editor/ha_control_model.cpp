@@ -62,12 +62,14 @@ void HaControlModel::setPresets(const std::array<int, kPresets>& v)
 
 bool HaControlModel::applyEnabled() const
 {
-    return c_.state().mode == 0 || c_.state().mode == 2;
+    // Not in MONITOR, and not while the routing list window edits routings.
+    return (c_.state().mode == 0 || c_.state().mode == 2) && !c_.watch().routingListEditing;
 }
 
 bool HaControlModel::only48Enabled() const
 {
-    return c_.state().mode == 2;
+    // As Apply, and on-line only.
+    return applyEnabled() && c_.state().mode == 2;
 }
 
 bool HaControlModel::apply(int value, const std::vector<std::vector<bool>>& ticked, bool only48, int* result)
