@@ -73,7 +73,8 @@ int IntercomParams::reversePowTrm(int unitId, int slot, int ch, bool power, bool
                          StrUidSltCh(p_.texts, unitId, slot, ch, 0) +
                              InSqar((power ? QStringLiteral("Power: ") : QStringLiteral("Termination: ")) + onOff(on))),
         kWhiteSmoke);
-    const int rc = readBack(*r);
+    // A switch changes no gain: cross-point gains typed but not applied stay pending.
+    const int rc = p_.reader.UpdateChParams(r->listIdx, r->slot, ReadOccasion::Polling);
     if (rc == kOk)
         p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot)
                             .onChannels(1u << ch)

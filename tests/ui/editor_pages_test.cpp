@@ -294,8 +294,14 @@ TEST_F(EditorPagesTest, IntercomMadiGpiAndBoxEditsReachTheUnit)
     ModulePage page(c(), nullptr);
     page.showChannelStrip(demo_->unitIdx(1), 2); // intercom 2-wire
     const uint8_t term = snap().unitById(1)->slots[2].termination;
+    typeInto(page.editOf(cellOf(CellKind::CpGain, 9)), QStringLiteral("-6"));
     page.buttonOf(toggleOf(ToggleKind::Termination, 0))->click();
     EXPECT_EQ(snap().unitById(1)->slots[2].termination & 1, (term & 1) ^ 1);
+    EXPECT_EQ(page.colourOf(cellOf(CellKind::CpGain, 9)), kPendingColour) << "a typed gain survives the read-back";
+    EXPECT_EQ(page.editOf(cellOf(CellKind::CpGain, 9))->text(), QStringLiteral("-6"));
+    typeInto(page.editOf(cellOf(CellKind::CpGain, 9)), page.model().view(cellOf(CellKind::CpGain, 9)).text);
+    Module* ic = c().model().unitById(1)->VxbMod(2);
+    ic->intcmGainT = ic->intcmGain;
     const int cp = snap().unitById(1)->slots[2].intcmGain[1];
     page.stepButton(cellOf(CellKind::CpGain, 0), false)->click();
     EXPECT_EQ(snap().unitById(1)->slots[2].intcmGain[1], std::max(cp - 1, 0));
