@@ -4,6 +4,7 @@
 #include "cli/param_session.h"
 #include "model/type_text.h"
 #include "params/param_keys.h"
+#include "routing/routing_channel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +16,13 @@ namespace {
 
 using namespace params;
 using namespace status;
+
+// A MADI channel's address is its place in the module at every rate, as the routing list shows it:
+// outputs from channel 65 on; at 96 kHz channels 33-64 and 97-128 do not exist.
+int madiOutputIndex(const Module& m, int ch)
+{
+    return m.type == mod::Madi ? ch - kMadiOutputRtIndex : ch;
+}
 
 bool bit(uint8_t v, int b)
 {
@@ -65,7 +73,7 @@ int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStre
         return kExitOk;
     }
     Module* m = u.VxbMod(a.slot);
-    if (!m || a.ch >= std::max<int>(m->chnum, m->name.size())) {
+    if (!m || a.ch >= std::max<int>(m->chnum, m->name.size()) || madiChannelMissing(*m, model.isFs96(), a.ch)) {
         err << "cvmctl: " << a.text() << " is not a channel of this system\n";
         return kExitFailure;
     }
@@ -121,7 +129,7 @@ int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStre
         break;
     }
     // A mic input, or the mic that feeds an output through its routing number.
-    const int remoteCh = m->type == mod::Madi ? ch - model.NumOfMADI_Ch() / 2 : ch;
+    const int remoteCh = madiOutputIndex(*m, ch);
     if (const auto t = s.mic.micTarget(a.unitId, a.slot, remoteCh)) {
         QJsonObject h;
         h[QStringLiteral("phantom")] = s.mic.micBit(*t, kSelPhantom);
@@ -243,7 +251,7 @@ int setToggle(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx
         return refusedValue(ctx, a.text() + QStringLiteral(" is not a channel of this system"));
     bool state = false;
     if (key == u"phantom" || key == u"pad" || key == u"limiter") {
-        const int ch = m->type == mod::Madi ? a.ch - model.NumOfMADI_Ch() / 2 : a.ch;
+        const int ch = madiOutputIndex(*m, a.ch);
         const auto t = s.mic.micTarget(a.unitId, a.slot, ch);
         if (!t)
             return refusedValue(ctx, a.text() + QStringLiteral(" has no controllable head amplifier"));
@@ -341,7 +349,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
     }
     if (key == u"cpgain")
         return refusedValue(ctx, a.text() + QStringLiteral(" has no cross-point gains"));
-    const int ch = m->type == mod::Madi ? a.ch - model.NumOfMADI_Ch() / 2 : a.ch;
+    const int ch = madiOutputIndex(*m, a.ch);
     const auto t = s.mic.micTarget(a.unitId, a.slot, ch);
     if (!t)
         return refusedValue(ctx, a.text() + QStringLiteral(" has no controllable head amplifier"));

@@ -24,7 +24,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         link_ = dir_.filePath("corvane");
-        sim_.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), {"--demo", "--link", link_});
+        sim_.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), simArgs() + QStringList{"--link", link_});
         ASSERT_TRUE(sim_.waitForStarted());
         QByteArray banner;
         for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
@@ -38,6 +38,8 @@ protected:
         sim_.terminate();
         sim_.waitForFinished(5000);
     }
+
+    virtual QStringList simArgs() { return {"--demo"}; }
 
     CliRun cvmctl(QStringList args, bool control = false)
     {
@@ -178,6 +180,50 @@ TEST_F(CvmctlControl, ChangesNeedControlModeAndAnAddressThatExists)
     EXPECT_TRUE(r.err.contains("no unit 9")) << r.err.toStdString();
     r = cvmctl({"set", "1.A.2", "loudness", "3"}, true);
     EXPECT_NE(r.exitCode, 0);
+}
+
+// One unit at 96 kHz: a MIC IN in slot A, a MADI in slot B whose first output (channel 65) hears number 1.
+class CvmctlMadi96 : public CvmctlControl {
+protected:
+    QStringList simArgs() override
+    {
+        QJsonArray madiRouting;
+        for (int c = 0; c < 128; ++c)
+            madiRouting.append(c == 64 ? 1 : 0);
+        const QJsonObject topo{
+            {"system", QJsonObject{{"rate", 96}}},
+            {"units",
+             QJsonArray{QJsonObject{
+                 {"id", 0},
+                 {"type", "VXB-64"},
+                 {"name", "Stage"},
+                 {"slots",
+                  QJsonArray{
+                      QJsonObject{
+                          {"slot", 0}, {"type", "MIC IN"}, {"channels", 4}, {"routing", QJsonArray{1, 0, 0, 0}}},
+                      QJsonObject{{"slot", 1}, {"type", "MADI"}, {"channels", 128}, {"routing", madiRouting}}}}}}}};
+        const QString path = dir_.filePath("madi96.json");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(topo).toJson());
+        return {"--topology", path};
+    }
+};
+
+TEST_F(CvmctlMadi96, AMadiOutputHasTheSameAddressInRoutingGetAndSet)
+{
+    const QJsonArray to = routingEntry(1)["destinations"].toArray();
+    ASSERT_EQ(to.size(), 1);
+    EXPECT_EQ(to[0].toString(), "1.B.65");
+    // get and set reach the output at that address; 1.B.33 does not exist at 96 kHz.
+    const QJsonObject heard = channel("1.B.65")["source"].toObject();
+    EXPECT_EQ(heard["address"].toString(), "1.A.1") << "the output shows the mic it hears";
+    const CliRun missing = cvmctl({"get", "1.B.33"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_TRUE(missing.err.contains("not a channel")) << missing.err.toStdString();
+    const CliRun r = cvmctl({"set", "1.B.65", "gain", "40"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(channel("1.A.1")["gain"].toInt(), 40);
 }
 
 } // namespace
