@@ -6,6 +6,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "model/const_data.h"
+#include "params/unit_settings.h"
 #include "routing/channel_address.h"
 #include "routing/gpi_routing.h"
 #include "routing/group_routing.h"
@@ -481,18 +482,36 @@ int runClear(CliContext& ctx, const QStringList& argsIn)
     QStringList args = argsIn;
     const bool intercom = takeFlag(args, QStringLiteral("--intercom"));
     const bool gpiToo = takeFlag(args, QStringLiteral("--gpi"));
+    const bool groupsOnly = takeFlag(args, QStringLiteral("--groups-only"));
     if (!wholeChangeConfirmed(ctx, args, "clear-routing"))
         return kExitUsage;
     if (!args.isEmpty()) {
         ctx.err << "cvmctl clear-routing: unexpected argument " << args.front() << "\n";
         return kExitUsage;
     }
+    if (groupsOnly && (intercom || gpiToo)) {
+        ctx.err << "cvmctl clear-routing: --groups-only deletes the group numbers alone (no --intercom, no --gpi)\n";
+        return kExitUsage;
+    }
     std::unique_ptr<Engines> e;
     Console* c = connectAndRead(ctx, e, QStringLiteral("clear-routing"));
-    if (!c || !backupBeforeWholeChange(ctx, *c, "clear-routing"))
+    if (!c)
         return kExitFailure;
+    // The units delete group numbers alone from firmware 3.30 on.
+    if (groupsOnly && !c->model().ChkAllUnitsVersionNew(330)) {
+        ctx.err << "cvmctl clear-routing: --groups-only needs firmware 3.30 or newer on every unit\n";
+        return kExitFailure;
+    }
+    if (!backupBeforeWholeChange(ctx, *c, "clear-routing"))
+        return kExitFailure;
+    if (groupsOnly)
+        return finish(ctx, QStringLiteral("clear-routing"), c->groupRouting().CmdDelOnlyAllGrpNos());
     const auto option = static_cast<uint8_t>((intercom ? 2 : 1) | (gpiToo ? 0 : 4));
-    return finish(ctx, QStringLiteral("clear-routing"), e->edits.CmdDelAllRoutings(option));
+    int32_t r = e->edits.CmdDelAllRoutings(option);
+    // Without their routing the intercom cross-points start again from their initial gains, as in the console.
+    if (r == 1 && intercom)
+        r = c->unitSettings().CmdInitAllChParams(0x10);
+    return finish(ctx, QStringLiteral("clear-routing"), r);
 }
 
 const QString kAddrHelp = QStringLiteral(
@@ -528,10 +547,12 @@ const CommandRegistration
                 kChangeHelp + kAddrHelp,
             true, runGpi});
 const CommandRegistration regClear({QStringLiteral("clear-routing"),
-                                    QStringLiteral("clear-routing [--intercom] [--gpi] --yes"),
+                                    QStringLiteral("clear-routing [--intercom] [--gpi] [--groups-only] --yes"),
                                     QStringLiteral("Deletes all routing numbers (and group numbers of the inputs).\n"
-                                                   "  --intercom   intercom routing too\n"
-                                                   "  --gpi        GPI numbers too\n"
+                                                   "  --intercom     intercom routing too; the cross-point gains "
+                                                   "are initialised\n"
+                                                   "  --gpi          GPI numbers too\n"
+                                                   "  --groups-only  only the group numbers (firmware 3.30 or newer)\n"
                                                    "  --yes        needed: the live system is saved as an automatic\n"
                                                    "               backup first"),
                                     true, runClear});

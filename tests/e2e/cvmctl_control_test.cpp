@@ -155,6 +155,35 @@ TEST_F(CvmctlControl, WholeSystemChangesNeedYesAndTakeABackupFirst)
     EXPECT_TRUE(routingEntry(200).isEmpty());
 }
 
+TEST_F(CvmctlControl, ClearingOnlyGroupsAndClearingIntercomRouting)
+{
+    auto groupsInUse = [&] {
+        const CliRun r = cvmctl({"routing", "--json"});
+        int n = 0, routed = 0;
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out).object()["routing"].toArray()) {
+            n += v["group"].toInt() > 0 ? 1 : 0;
+            routed += v["source"].isString() ? 1 : 0;
+        }
+        return std::pair{n, routed};
+    };
+    const auto before = groupsInUse();
+    ASSERT_GT(before.first, 0) << "the demo system has inputs in groups";
+    CliRun r = cvmctl({"clear-routing", "--groups-only", "--gpi", "--yes"}, true);
+    EXPECT_EQ(r.exitCode, 2) << "group numbers alone exclude the other options";
+    r = cvmctl({"clear-routing", "--groups-only", "--yes"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto after = groupsInUse();
+    EXPECT_EQ(after.first, 0);
+    EXPECT_EQ(after.second, before.second) << "the routing stays";
+
+    const QString initial = channel("1.G.1")["cpgain"].toArray()[0].toString();
+    ASSERT_EQ(cvmctl({"set", "1.G.1", "cpgain/1", "-20"}, true).exitCode, 0);
+    ASSERT_NE(channel("1.G.1")["cpgain"].toArray()[0].toString(), initial);
+    r = cvmctl({"clear-routing", "--intercom", "--yes"}, true);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(channel("1.G.1")["cpgain"].toArray()[0].toString(), initial) << "cross-points start again";
+}
+
 TEST_F(CvmctlControl, ParameterChangesAndRefusals)
 {
     const bool phantom = channel("1.A.2")["phantom"].toBool();
