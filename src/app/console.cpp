@@ -315,6 +315,13 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     mic_ = std::make_unique<MicParams>(*paramParts_, *intercom_);
     names_ = std::make_unique<Names>(*paramParts_);
     unitSettings_ = std::make_unique<UnitSettings>(*paramParts_, *names_);
+    // Before a change to 96 kHz the numbers in use are counted on the units' own routing, read afresh.
+    unitSettings_->setRoutingReread([this] {
+        if (const int r = routingNumbers_->RdAllRtNoAndGrp(false, false, true); r != 1)
+            return r;
+        int32_t position = 0;
+        return groupRouting_->RestructRtGrpUserList(true, false, position);
+    });
     status_->setRemoteMicReader([this](int listIdx, int slot, int group, ReadOccasion occasion) {
         return mic_->ReadRemoteSources(listIdx, slot, group, occasion);
     });

@@ -64,6 +64,19 @@ QString UnitSettings::masterText(uint8_t id) const
 
 // --- clock -----------------------------------------------------------------------------------------------
 
+namespace {
+
+bool hasCommIf(const SystemModel& model)
+{
+    for (const VxbUnit& u : model.vxbs.units)
+        for (int s = 0; s < u.nos; ++s)
+            if (u.modType(s) == mod::CommIf)
+                return true;
+    return false;
+}
+
+} // namespace
+
 int UnitSettings::changeClockSetting(int masterListIdx, int source, int fs)
 {
     const VxbUnit* master = p_.model.vxbs.unitAt(masterListIdx);
@@ -75,6 +88,12 @@ int UnitSettings::changeClockSetting(int masterListIdx, int source, int fs)
     // still running (under a modal dialog) means this change has to wait for another time.
     if (p_.state.stepRunning)
         return 0;
+    // A communication interface does not run at 96 kHz: the change is refused before anything is sent.
+    if (fs == 1 && p_.model.sysParams.Fs != 1 && hasCommIf(p_.model)) {
+        p_.ui.ShowWarningDialog(war(p_.texts, 31), DialogButtons::Ok, DialogIcon::Warning, true);
+        p_.feed.publish(ChangeKind::SystemSettings);
+        return 0;
+    }
     p_.model.sysParams_tmp = p_.model.sysParams;
     p_.model.sysParams_tmp.ClkMstrUnit = master->id;
     p_.model.sysParams_tmp.ClkSrc = uint8_t(source);

@@ -149,10 +149,23 @@ TEST_F(ParamsTest, ClockSettingsWithoutChangeAreConfirmedAndSentAgain)
     EXPECT_TRUE(link.frames.empty());
 }
 
+TEST_F(ParamsTest, NinetySixKilohertzIsRefusedWithACommunicationInterface)
+{
+    state.mode = 2;
+    model.sysParams.ClkMstrUnit = kUnit;
+    texts.set(MsgTable::WarMsgs, 31, QStringLiteral("No COMM. at 96 kHz"));
+    ASSERT_EQ(settings.changeClockSetting(1, 0, 1), 0);
+    ASSERT_EQ(ui.warnings.size(), 1);
+    EXPECT_EQ(ui.warnings[0].message, texts.text(MsgTable::WarMsgs, 31));
+    EXPECT_TRUE(link.frames.empty());
+    EXPECT_EQ(model.sysParams.Fs, 0);
+}
+
 TEST_F(ParamsTest, GoingTo96kHzOffLineClearsMadiChannels33To64)
 {
     state.mode = 0;
     model.sysParams.ClkMstrUnit = kUnit;
+    unit().InitUnitConfig(kCommIf, 0, 0); // no communication interface: 96 kHz can be chosen
     Module& madi = mod(kMadi);
     madi.rtno[40] = 41;
     madi.rtno[100] = 42;
