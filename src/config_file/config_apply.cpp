@@ -70,7 +70,8 @@ int ConfigApply::SetTmpNameActually(const VxbUnit& tmp, VxbUnit& trg)
         const Module* lm = trg.VxbMod(s);
         if (!tm || !lm)
             break;
-        if (tm->type == ModType::None)
+        // A communication interface has no audio channels of its own (its boxes carry the names).
+        if (tm->type == ModType::None || tm->type == ModType::CommIf || lm->type == ModType::CommIf)
             continue;
         const int names = std::min<int>(tm->name.size(), lm->name.size());
         for (int i = 0; i < names; ++i) {

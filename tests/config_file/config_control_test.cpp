@@ -141,6 +141,18 @@ TEST_F(Control, TheSameSystemHasNoDifferencesAndSendsOnlyWhatDiffers)
     EXPECT_FALSE(targets.calls.contains(QStringLiteral("restoreRouting")));
     EXPECT_LT(targets.calls.indexOf(QStringLiteral("copyRouting")),
               targets.calls.indexOf(QStringLiteral("executeRouting")));
+    // Channel names go to channels with audio: none to a communication interface.
+    int commIfs = 0, names = 0;
+    for (const QString& c : targets.calls) {
+        const QStringList f = c.split(QLatin1Char(' '));
+        if (f.size() < 4 || f[0] != u"chName")
+            continue;
+        ++names;
+        const VxbUnit* u = model.unitById(uint8_t(f[1].toInt()));
+        commIfs += u && u->modType(f[2].toInt()) == ModType::CommIf ? 1 : 0;
+    }
+    EXPECT_GT(names, 0);
+    EXPECT_EQ(commIfs, 0);
 }
 
 // A load that fails after the routings were deleted sends the system's previous routing back and says so;
