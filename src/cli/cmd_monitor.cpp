@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace cvm::cli {
 
@@ -140,22 +141,22 @@ private:
             if (u.id >= readings.size() || !readings[u.id].valid)
                 continue;
             const OpticalReading& r = readings[u.id];
+            // No light (minus infinity) is null: JSON has no infinity.
+            auto power = [](double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(); };
             if (json_)
                 emitJson(QJsonObject{{"kind", "optics"},
                                      {"unit", int(u.id) + 1},
-                                     {"rxUp", r.rxUp},
-                                     {"rxDown", r.rxDown},
-                                     {"txUp", r.txUp},
-                                     {"txDown", r.txDown},
+                                     {"rxUp", power(r.rxUp)},
+                                     {"rxDown", power(r.rxDown)},
+                                     {"txUp", power(r.txUp)},
+                                     {"txDown", power(r.txDown)},
                                      {"tempUp", r.tempUp},
                                      {"tempDown", r.tempDown}});
             else
                 ctx_.out << now() << "  optics  unit " << (u.id + 1)
                          << QStringLiteral("  rx up %1 down %2 dBm  tx up %3 down %4 dBm  temp up %5 down %6 C")
-                                .arg(r.rxUp, 0, 'f', 2)
-                                .arg(r.rxDown, 0, 'f', 2)
-                                .arg(r.txUp, 0, 'f', 2)
-                                .arg(r.txDown, 0, 'f', 2)
+                                .arg(optValueText(r.rxUp), optValueText(r.rxDown), optValueText(r.txUp),
+                                     optValueText(r.txDown))
                                 .arg(r.tempUp, 0, 'f', 1)
                                 .arg(r.tempDown, 0, 'f', 1)
                          << "\n";

@@ -10,13 +10,13 @@ namespace cvm {
 
 class VxbUnit;
 
-// [0] main FPGA, [1] external sync, [2] power supply, [3 + s] the module in slot s (A..I; 254 where the
-// unit has no such slot), [12 + b] the box with ID b: 255 when the unit has none, 0 when its revision is
-// unknown, otherwise revision + 16.
-using VersionCodes = std::array<uint8_t, 28>;
-inline constexpr int kVersionSlots = 9;
+// [0] main FPGA, [1] external sync, [2] power supply, [3 + s] the module in slot s (A..K; 254 where the
+// unit has no such slot), [14 + b] the box with ID b: 255 when the unit has none, 0 when its revision is
+// unknown, otherwise revision + 16. Room for all eleven slots: a VXB-64's J and K are real modules too.
+inline constexpr int kVersionSlots = 11;
 inline constexpr int kVersionFirstSlot = 3;
-inline constexpr int kVersionFirstBox = 12;
+inline constexpr int kVersionFirstBox = kVersionFirstSlot + kVersionSlots;
+using VersionCodes = std::array<uint8_t, kVersionFirstBox + 16>;
 inline constexpr uint8_t kVersionNoSlot = 254;
 inline constexpr uint8_t kVersionNone = 255;
 

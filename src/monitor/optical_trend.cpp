@@ -14,11 +14,12 @@ namespace {
 
 const std::vector<OpticalSample> kNone;
 
-// A value as the log writes it: a number with two decimals, "-inf" for no light; anything else is a gap.
+// A value as the log writes it: a number with two decimals, "no light" (older logs: "-inf") for no light;
+// anything else is a gap.
 double parseValue(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t == QLatin1String("-inf"))
+    if (t == QLatin1String(kNoLightText) || t == QLatin1String("-inf"))
         return -std::numeric_limits<double>::infinity();
     bool ok = false;
     const double v = t.toDouble(&ok);

@@ -1,5 +1,7 @@
 #include "monitor/optics.h"
 
+#include <cmath>
+
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
@@ -9,6 +11,7 @@
 #include "monitor/status_reader_types.h"
 
 #include <QFile>
+#include <cmath>
 #include <vector>
 
 namespace cvm {
@@ -35,6 +38,8 @@ double optTemperature(uint16_t raw)
 
 QString optValueText(double v)
 {
+    if (std::isinf(v) && v < 0)
+        return QLatin1String(kNoLightText);
     return QString::number(v, 'f', 2);
 }
 

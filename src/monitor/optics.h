@@ -27,8 +27,10 @@ struct ConsoleState;
 double optPowerDbm(uint16_t raw);
 // Temperature in degrees Celsius of a raw reading in 1/256 degC.
 double optTemperature(uint16_t raw);
-// Two decimals, as the page and the log show them.
+// Two decimals, as the page and the log show them; "no light" for a power below range (a raw reading of 0),
+// which a bare "-inf" would leave the operator to decode.
 QString optValueText(double v);
+inline constexpr const char* kNoLightText = "no light";
 
 // A received power above this counts as a working link for the topology.
 inline constexpr double kLinkThresholdDbm = -30.0;

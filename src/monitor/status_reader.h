@@ -11,6 +11,7 @@
 // Threads: user-interface thread only, like every command.
 
 #include "link/frame.h"
+#include "model/version_codes.h"
 #include "monitor/status_hooks.h"
 #include "monitor/status_reader_types.h"
 
@@ -48,9 +49,8 @@ using RemoteMicReader = std::function<int(int listIdx, int slot, int madiGroup, 
 
 class StatusReader {
 public:
-    // Table of program versions for the version window: [0] fver, [1] esver, [2] pwver, [3 + s] module
-    // versions (254 where the unit has no slot s), [12 + b] box revisions by box ID.
-    using FpgaVersionTable = std::array<uint8_t, 28>;
+    // Table of program versions for the version window (model/version_codes.h).
+    using FpgaVersionTable = VersionCodes;
     using BoxChCounts = std::array<uint8_t, 4>;
 
     StatusReader(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,

@@ -39,7 +39,7 @@ TEST(OpticalTrend, ReadsAnOpticalLogBackAndSkipsDamagedLines)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Date,Unit ID,RxOptPowUp,RxOptPowDwn,TxOptPowUp,TxOptPowDwn,TempUp,TempDwn\r\n"
             "2026/12/01 10:00:00,1,-8.50,-40.00,-2.60,-2.75,39.48,38.13,2,-10.88,-9.86,-2.99,-2.88,40.17,43.56\r\n"
-            "2026/12/01 10:05:00,1,-8.60,-inf,-2.60,-2.75,39.60,38.20\r\n"
+            "2026/12/01 10:05:00,1,-8.60,-inf,no light,-2.75,39.60,38.20\r\n"
             "garbage line\r\n"
             "2026/12/01 10:10:00,1,-8.60\r\n"        // cut short
             "2026/12/01 10:15:00,17,1,2,3,4,5,6\r\n" // no such unit
@@ -55,7 +55,8 @@ TEST(OpticalTrend, ReadsAnOpticalLogBackAndSkipsDamagedLines)
     EXPECT_EQ(a.t, QDateTime(QDate(2026, 12, 1), QTime(10, 0)).toMSecsSinceEpoch());
     EXPECT_DOUBLE_EQ(a.rxUp, -8.5);
     EXPECT_DOUBLE_EQ(a.tempDown, 38.13);
-    EXPECT_TRUE(std::isinf(log.byUnit[0][1].rxDown)); // no light
+    EXPECT_TRUE(std::isinf(log.byUnit[0][1].rxDown)); // no light, as older logs wrote it
+    EXPECT_TRUE(std::isinf(log.byUnit[0][1].txUp));   // no light, as the log writes it now
     EXPECT_DOUBLE_EQ(log.byUnit[1][0].tempDown, 43.56);
     EXPECT_TRUE(std::isnan(log.byUnit[1][1].rxDown)); // a value that is no number is a gap
 

@@ -73,6 +73,7 @@ TEST(OpticalConversions, PowerInDbmAndTemperature)
     EXPECT_EQ(optValueText(optPowerDbm(3162)), "-5.00");
     EXPECT_EQ(optValueText(optPowerDbm(65535)), "8.16");
     EXPECT_TRUE(std::isinf(optPowerDbm(0)) && optPowerDbm(0) < 0);
+    EXPECT_EQ(optValueText(optPowerDbm(0)), "no light"); // below range, not "-inf"
     EXPECT_FALSE(optPowerDbm(10) > kLinkThresholdDbm);
     EXPECT_EQ(optValueText(optTemperature(6784)), "26.50");
     EXPECT_EQ(optValueText(optTemperature(0)), "0.00");

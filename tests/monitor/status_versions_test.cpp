@@ -28,7 +28,7 @@ protected:
         StatusTest::SetUp();
         link.handler = [this](const Frame& f) -> Bytes {
             if (f[1] == 0x0F) // slots, FPGA version, module versions
-                return answer(0x8F, {11, fpga, 20, ifVersion, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+                return answer(0x8F, {11, fpga, 20, ifVersion, 0, 0, 0, 0, 0, 0, 0, 25, 26});
             if (f[1] == 0x1B) {
                 const uint8_t slot = f[3], reg = f[4];
                 Bytes d{f[2], slot, reg};
@@ -81,6 +81,8 @@ TEST_F(VersionsTest, AuxiliaryProgramsAreReadFromFirmware360On)
 TEST_F(VersionsTest, BoxRevisionsAndFaderFlagsOfANewInterface)
 {
     addUnit(0, 6, 2);
+    unit(0).InitUnitConfig(9, 1, 4); // mic inputs in slots J and K
+    unit(0).InitUnitConfig(10, 1, 4);
     ASSERT_EQ(reader.RdFPGA_Ver(0), 1);
     const auto& b = unit(0).boxes;
     EXPECT_EQ(b[0].rev_real, 1);
@@ -95,9 +97,11 @@ TEST_F(VersionsTest, BoxRevisionsAndFaderFlagsOfANewInterface)
     EXPECT_EQ(t[1], 0x15);
     EXPECT_EQ(t[3], 20); // slot A
     EXPECT_EQ(t[4], 18);
-    EXPECT_EQ(t[12 + 3], 1 + 16);
-    EXPECT_EQ(t[12 + 5], 2 + 16);
-    EXPECT_EQ(t[12 + 4], 255); // no box with ID 4
+    EXPECT_EQ(t[3 + 9], 25);  // slot J of a VXB-64, which once ran into box 0's place
+    EXPECT_EQ(t[3 + 10], 26); // slot K
+    EXPECT_EQ(t[kVersionFirstBox + 3], 1 + 16);
+    EXPECT_EQ(t[kVersionFirstBox + 5], 2 + 16);
+    EXPECT_EQ(t[kVersionFirstBox + 4], 255); // no box with ID 4
 }
 
 TEST_F(VersionsTest, OldInterfaceOrOldUnitsKeepTheRevisionTheConsoleUses)
@@ -109,7 +113,7 @@ TEST_F(VersionsTest, OldInterfaceOrOldUnitsKeepTheRevisionTheConsoleUses)
     EXPECT_EQ(unit(0).boxes[0].rev, 0);
     StatusReader::FpgaVersionTable t{};
     reader.GetFPGA_Versions(0, t);
-    EXPECT_EQ(t[12 + 3], 0);
+    EXPECT_EQ(t[kVersionFirstBox + 3], 0);
 
     ifVersion = 18;
     addUnit(1, 4, 9); // a unit below 3.50: revisions are reported but not used

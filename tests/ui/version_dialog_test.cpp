@@ -55,10 +55,10 @@ TEST_F(VersionDialogTest, DetailsOfEveryUnitSavedTwiceAndHiddenByANewRead)
     const QVector<VersionRow> rows = versionRows(w->console().model());
     ASSERT_GT(rows.size(), 0);
     ASSERT_EQ(d.grid()->rowCount(), rows.size());
-    ASSERT_EQ(d.grid()->columnCount(), 30);
+    ASSERT_EQ(d.grid()->columnCount(), 32);
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList cells = versionGridCells(rows[r]);
-        for (int c = 0; c < 30; ++c)
+        for (int c = 0; c < 32; ++c)
             EXPECT_EQ(d.grid()->item(r, c)->text(), cells[c]) << r << "," << c;
     }
     EXPECT_EQ(d.grid()->height(), 16 * int(rows.size()) + 51);

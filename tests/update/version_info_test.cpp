@@ -32,14 +32,14 @@ TEST(VersionRows, OneRowPerUnitByIdWithTheCodesOfEveryPart)
     EXPECT_EQ(rows[0].title, QStringLiteral("1: Stage, \"left\""));
     EXPECT_EQ(rows[1].title, QStringLiteral("6: Truck"));
     const QStringList cells = versionGridCells(rows[0]);
-    ASSERT_EQ(cells.size(), 30);
-    ASSERT_EQ(versionGridHeaders().size(), 30);
+    ASSERT_EQ(cells.size(), 32);
+    ASSERT_EQ(versionGridHeaders().size(), 32);
     EXPECT_EQ(cells.mid(0, 14), (QStringList{"1: Stage, \"left\"", "3.3.0-", "B", "-", "?", "A", "-", "C", "-", "-",
                                              "-", "xx", "xx", "xx"}));
     // Box 2: revision 1; box b (11): revision unknown; no other box.
-    EXPECT_EQ(cells[14 + 2], QStringLiteral("A"));
-    EXPECT_EQ(cells[14 + 11], QStringLiteral("?"));
-    EXPECT_EQ(cells[14 + 3], QString());
+    EXPECT_EQ(cells[16 + 2], QStringLiteral("A"));
+    EXPECT_EQ(cells[16 + 11], QStringLiteral("?"));
+    EXPECT_EQ(cells[16 + 3], QString());
 }
 
 TEST(VersionRows, AnMrxSystemShowsTheMrxFirmwareButTheCsvTheUnitsOwn)
@@ -58,15 +58,17 @@ TEST(VersionsCsv, HeaderTwoLineCellsAndQuotedNames)
     const SystemModel m = test::versionFixture();
     const QString nm = QStringLiteral("\"No Module\r\n-\"");
     const QString expected =
-        QStringLiteral("CvmV2,2.4.6\r\n"
-                       "Unit,Firm Ware,Main FPGA,Ext Sync,Power,Slot A,Slot B,Slot C,Slot D,Slot E,Slot F,Slot G,Slot "
-                       "H,Slot I,Box 0,Box 1,Box 2,Box 3,Box 4,Box 5,Box 6,Box 7,Box 8,Box 9,Box A,Box B,Box C,Box "
-                       "D,Box E,Box F\r\n") +
+        QStringLiteral(
+            "CvmV2,2.4.6\r\n"
+            "Unit,Firm Ware,Main FPGA,Ext Sync,Power,Slot A,Slot B,Slot C,Slot D,Slot E,Slot F,Slot G,Slot "
+            "H,Slot I,Slot J,Slot K,Box 0,Box 1,Box 2,Box 3,Box 4,Box 5,Box 6,Box 7,Box 8,Box 9,Box A,Box B,Box C,Box "
+            "D,Box E,Box F\r\n") +
         QStringLiteral("\"1: Stage, \"\"left\"\"\",3.3.0,B,-,?,\"Mic In\r\nA\",") + nm +
         QStringLiteral(",\"Comm.\r\nC\",") + nm + QLatin1Char(',') + nm + QLatin1Char(',') + nm +
-        QStringLiteral(",xx,xx,xx,,,\"ComBox\r\nslot-C: A\",,,,,,,,,\"RmtBox\r\nslot-C: ?\",,,,\r\n") +
+        QStringLiteral(",xx,xx,xx,xx,xx,,,\"ComBox\r\nslot-C: A\",,,,,,,,,\"RmtBox\r\nslot-C: ?\",,,,\r\n") +
         // Unit 6 has read nothing: every slot without a module and no box.
         QStringLiteral("6: Truck,3.2.0,?,?,?,\"No Module\r\n?\",\"No Module\r\n?\",\"No Module\r\n?\",\"No "
+                       "Module\r\n?\",\"No Module\r\n?\",\"No "
                        "Module\r\n?\",\"No Module\r\n?\",\"No Module\r\n?\",\"No Module\r\n?\",\"No Module\r\n?\",\"No "
                        "Module\r\n?\",,,,,,,,,,,,,,,,\r\n");
     EXPECT_EQ(versionsCsv(m), expected);
