@@ -178,9 +178,11 @@ int decodeErrorStatus(std::span<const uint8_t> response, ErrorStatus& out)
     if (!r.holds(3))
         return kRespMalformed;
     out.code = r.at(3);
-    const int n = errorDetailCount(out.code);
-    if (n > 0 && !r.holds(3 + size_t(n)))
-        return kRespMalformed;
+    // An entry shorter than its code's layout is still an error the unit reported: keep the bytes it has
+    // (the text shows "?" for the rest) instead of failing the read and never logging it.
+    int n = errorDetailCount(out.code);
+    while (n > 0 && !r.holds(3 + size_t(n)))
+        --n;
     out.detailCount = static_cast<uint8_t>(n);
     for (int i = 0; i < n; ++i)
         out.detail[size_t(i)] = r.at(4 + size_t(i));

@@ -203,7 +203,9 @@ TEST(ErrorStatusResponse, NoEntryAndShortFrames)
     ErrorStatus e;
     EXPECT_EQ(decodeErrorStatus(response({2, 0x85, 0, 0}), e), -10);
     EXPECT_EQ(e.pending, 0);
-    EXPECT_EQ(decodeErrorStatus(response({4, 0x85, 1, 2, 0xA1, 0xA2}), e), -20) << "code 2 needs four details";
+    // Code 2 has four details: a short entry keeps the two it has, for the text to show "?" for the rest.
+    ASSERT_EQ(decodeErrorStatus(response({4, 0x85, 1, 2, 0xA1, 0xA2}), e), 1);
+    EXPECT_EQ(e.entry(), (std::vector<uint8_t>{2, 0xA1, 0xA2}));
     EXPECT_EQ(decodeErrorStatus(response({1, 0x85, 1}), e), -20);
     EXPECT_EQ(decodeErrorStatus(response({2, 0x85, 1, 7}), e), 1);
 }
