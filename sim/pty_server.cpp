@@ -1,5 +1,7 @@
 #include "sim/pty_server.h"
 
+#include "sim/posix_wait.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -16,31 +18,6 @@
 namespace sim {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-QString errnoText(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-// Time until `t`, to the nanosecond, for ppoll(): a paced line's bytes are 286 us apart, so whole milliseconds would
-// make the last byte of every answer late by up to one.
-timespec untilPrecise(SteadyClock::time_point now, SteadyClock::time_point t)
-{
-    const long long ns =
-        t <= now ? 0
-                 : std::min<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t - now).count(),
-                                       60'000'000'000LL);
-    return timespec{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-}
 
 QString readLinkTarget(const QByteArray& path)
 {
@@ -243,10 +220,9 @@ int PtyServer::serve(QString* error)
     }
     using std::chrono::milliseconds;
     constexpr auto never = SteadyClock::time_point::max();
-    const auto tick = milliseconds(std::max(1, options_.link.tickMs));
-    auto lastAdvance = SteadyClock::now();
-    auto nextTick = lastAdvance + tick;
-    auto pullAt = options_.pullCableAfterMs >= 0 ? lastAdvance + milliseconds(options_.pullCableAfterMs) : never;
+    const auto start = SteadyClock::now();
+    SimulationTicker ticker(responder_, options_.link.tickMs, start);
+    auto pullAt = options_.pullCableAfterMs >= 0 ? start + milliseconds(options_.pullCableAfterMs) : never;
     auto reconnectAt = never;
     if (connected_)
         announce();
@@ -271,15 +247,7 @@ int PtyServer::serve(QString* error)
             }
             announce();
         }
-        if (now >= nextTick) {
-            const auto elapsed = std::chrono::duration_cast<milliseconds>(now - lastAdvance);
-            if (elapsed.count() > 0) {
-                // Whole milliseconds only; the remainder is carried into the next step.
-                responder_.advance(int(std::min<long long>(elapsed.count(), INT_MAX)));
-                lastAdvance += elapsed;
-            }
-            nextTick = now + tick;
-        }
+        ticker.advanceIfDue(now);
         if (connected_) {
             const std::vector<uint8_t> out = wire_->takeDue(now);
             if (!out.empty())
@@ -290,7 +258,7 @@ int PtyServer::serve(QString* error)
             stats_ = wire_->faultStats();
         }
 
-        auto wake = std::min({nextTick, pullAt, reconnectAt});
+        auto wake = std::min({ticker.nextDue(), pullAt, reconnectAt});
         if (connected_) {
             if (auto due = wire_->nextDue())
                 wake = std::min(wake, *due);

@@ -17,17 +17,6 @@
 
 namespace sim {
 
-namespace {
-
-void closeFd(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-} // namespace
-
 bool parseListenAddress(const QString& text, TcpOptions* o, QString* error)
 {
     const auto hp = cvm::parseHostPort(text, QStringLiteral("127.0.0.1"), error);
@@ -170,10 +159,9 @@ int TcpServer::serve(QString* error)
     }
     using std::chrono::milliseconds;
     constexpr auto never = SteadyClock::time_point::max();
-    const auto tick = milliseconds(std::max(1, options_.link.tickMs));
-    auto lastAdvance = SteadyClock::now();
-    auto nextTick = lastAdvance + tick;
-    auto pullAt = options_.pullCableAfterMs >= 0 ? lastAdvance + milliseconds(options_.pullCableAfterMs) : never;
+    const auto start = SteadyClock::now();
+    SimulationTicker ticker(responder_, options_.link.tickMs, start);
+    auto pullAt = options_.pullCableAfterMs >= 0 ? start + milliseconds(options_.pullCableAfterMs) : never;
     auto reconnectAt = never;
     const auto announce = [this] {
         const QString h = options_.host.contains(u':') ? QStringLiteral("[%1]").arg(options_.host) : options_.host;
@@ -201,27 +189,21 @@ int TcpServer::serve(QString* error)
             }
             announce();
         }
-        if (now >= nextTick) {
-            const auto elapsed = std::chrono::duration_cast<milliseconds>(now - lastAdvance);
-            if (elapsed.count() > 0) {
-                responder_.advance(int(std::min<long long>(elapsed.count(), INT_MAX)));
-                lastAdvance += elapsed;
-            }
-            nextTick = now + tick;
-        }
+        ticker.advanceIfDue(now);
         if (client_ >= 0) {
             const std::vector<uint8_t> out = wire_->takeDue(now);
             if (!out.empty())
                 writeOut(out);
         }
 
-        auto wake = std::min({nextTick, pullAt, reconnectAt});
+        auto wake = std::min({ticker.nextDue(), pullAt, reconnectAt});
         if (client_ >= 0) {
             if (auto due = wire_->nextDue())
                 wake = std::min(wake, *due);
         }
         pollfd fds[3] = {{stopPipe_[0], POLLIN, 0}, {listen_, POLLIN, 0}, {client_, POLLIN, 0}};
-        const int pr = ::poll(fds, 3, msUntil(SteadyClock::now(), wake));
+        const timespec timeout = untilPrecise(SteadyClock::now(), wake); // a paced line wakes to the microsecond
+        const int pr = ::ppoll(fds, 3, &timeout, nullptr);
         if (pr < 0) {
             if (errno == EINTR)
                 continue;

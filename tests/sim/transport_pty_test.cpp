@@ -20,52 +20,7 @@ using simtest::Bytes;
 using simtest::StubResponder;
 using namespace std::chrono_literals;
 
-// Runs a server on its own thread and collects its status lines.
-class ServerRun {
-public:
-    ServerRun(sim::Responder& r, sim::PtyOptions o) : server(r, std::move(o))
-    {
-        server.setEventSink([this](const QString& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            events.append(line);
-            cv.notify_all();
-        });
-    }
-    ~ServerRun() { stop(); }
-    bool start(QString* error)
-    {
-        if (!server.open(error))
-            return false;
-        thread = std::thread([this] { rc = server.serve(&serveError); });
-        return true;
-    }
-    void stop()
-    {
-        if (thread.joinable()) {
-            server.requestStop();
-            thread.join();
-        }
-    }
-    // Waits (generously) until `line` has been announced `count` times.
-    bool waitEvent(const QString& line, int count = 1)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, 10s, [&] { return events.count(line) >= count; });
-    }
-    QStringList eventsSoFar()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return events;
-    }
-
-    sim::PtyServer server;
-    std::thread thread;
-    int rc = -1;
-    QString serveError;
-    std::mutex mutex;
-    std::condition_variable cv;
-    QStringList events;
-};
+using ServerRun = simtest::ServerRun<sim::PtyServer, sim::PtyOptions>;
 
 // The console's end: the slave opened as a serial port would be.
 class Console {

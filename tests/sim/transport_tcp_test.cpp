@@ -20,45 +20,11 @@ using simtest::Bytes;
 using simtest::StubResponder;
 using namespace std::chrono_literals;
 
-class TcpRun {
+// The server on its own thread, and the address a console connects to.
+class TcpRun : public simtest::ServerRun<sim::TcpServer, sim::TcpOptions> {
 public:
-    TcpRun(sim::Responder& r, sim::TcpOptions o) : server(r, std::move(o))
-    {
-        server.setEventSink([this](const QString& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            events.append(line);
-            cv.notify_all();
-        });
-    }
-    ~TcpRun() { stop(); }
-    bool start(QString* error)
-    {
-        if (!server.open(error))
-            return false;
-        thread = std::thread([this] { rc = server.serve(&serveError); });
-        return true;
-    }
-    void stop()
-    {
-        if (thread.joinable()) {
-            server.requestStop();
-            thread.join();
-        }
-    }
-    bool waitEvent(const QString& line, int count = 1)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, 10s, [&] { return events.count(line) >= count; });
-    }
+    using ServerRun::ServerRun;
     QString address() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(server.port()); }
-
-    sim::TcpServer server;
-    std::thread thread;
-    int rc = -1;
-    QString serveError;
-    std::mutex mutex;
-    std::condition_variable cv;
-    QStringList events;
 };
 
 // Reads what the port receives until `n` bytes came or the (generous) limit passed, as the engine's
