@@ -55,14 +55,26 @@ OpticTrendChart::OpticTrendChart(Console& console, QWidget* parent) : QWidget(pa
     feed_ = console_.feed().subscribe([this](const Change& c) {
         if (c.what == ChangeKind::Units || c.what == ChangeKind::Names)
             fillUnits();
-        if (c.what == ChangeKind::Optics && !log_)
-            redraw();
+        // Rebuilding the plot is work: a hidden page is redrawn when it shows again.
+        if (c.what == ChangeKind::Optics && !log_) {
+            if (isVisible())
+                redraw();
+            else
+                stale_ = true;
+        }
     });
     fillUnits();
     redraw();
 }
 
 OpticTrendChart::~OpticTrendChart() = default;
+
+void OpticTrendChart::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (stale_)
+        redraw();
+}
 
 QChart* OpticTrendChart::makeChart(QChartView** view)
 {
@@ -152,6 +164,7 @@ QStringList OpticTrendChart::drawnLines() const
 
 void OpticTrendChart::redraw()
 {
+    stale_ = false;
     static const std::vector<OpticalSample> none;
     const bool inRange = unitId_ >= 0 && unitId_ < 16;
     const std::vector<OpticalSample>& samples =

@@ -37,6 +37,9 @@ public:
     // The lines now drawn, for tests: their names and point counts.
     QStringList drawnLines() const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void fillUnits();
     void redraw();
@@ -54,6 +57,7 @@ private:
     std::optional<OpticalLog> log_;
     QString logName_;
     int unitId_ = -1;
+    bool stale_ = false; // readings came while the plot was hidden
 };
 
 } // namespace cvm::ui
