@@ -46,6 +46,7 @@ class LevelMeter;
 class ParameterEditor;
 class RoutingWindow;
 class PreferencesWindow;
+enum class PreferencesFocus;
 class StatusWindow;
 class WindowHooks;
 
@@ -185,7 +186,7 @@ public:
 
     // The preference switches as the preferences window exchanges them (mask bits 0x0001..0x0080).
     int prefSwitchMask() const;
-    void SetPrefMenuChkStatus(int mask);
+    void setPrefSwitchMask(int mask);
 
 Q_SIGNALS:
     void ticked();
@@ -214,7 +215,7 @@ private:
     bool confirmClose();
     void saveLogOnClose();
     void saveSettings();
-    void openPreferences(int focus);
+    void openPreferences(PreferencesFocus focus);
     void chooseLanguage(const QString& culture);
     void saveLogFile();
     void chooseMeterChannel(uint8_t unitId, uint8_t slot, uint8_t ch);

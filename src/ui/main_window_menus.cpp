@@ -74,7 +74,7 @@ void MainWindow::buildMenus()
     QAction* sts = addMenuAction(win, QStringLiteral("menuWindowStatus"), QKeySequence(Qt::CTRL | Qt::Key_M));
     QAction* init = addMenuAction(win, QStringLiteral("menuWindowInit"), QKeySequence(Qt::CTRL | Qt::Key_W));
     init->setEnabled(false);
-    connect(pref, &QAction::triggered, this, [this] { openPreferences(0); });
+    connect(pref, &QAction::triggered, this, [this] { openPreferences(PreferencesFocus::None); });
     connect(sts, &QAction::triggered, this, &MainWindow::restoreStatusWindow);
     connect(init, &QAction::triggered, this, [this] { ResizeAllForms(2); });
 
@@ -146,8 +146,8 @@ void MainWindow::buildMenus()
     prefs->addSeparator();
     QAction* atNo = addMenuAction(prefs, QStringLiteral("menuPrefAtNo"));
     QAction* fdr = addMenuAction(prefs, QStringLiteral("menuPrefFdrThr"));
-    connect(atNo, &QAction::triggered, this, [this] { openPreferences(1); });
-    connect(fdr, &QAction::triggered, this, [this] { openPreferences(2); });
+    connect(atNo, &QAction::triggered, this, [this] { openPreferences(PreferencesFocus::RoutingNumber); });
+    connect(fdr, &QAction::triggered, this, [this] { openPreferences(PreferencesFocus::FirstThreshold); });
     QAction* server = addMenuAction(prefs, QStringLiteral("menuPrefUpdSrv"));
     connect(server, &QAction::triggered, this, &MainWindow::askUpdateServer);
     prefs->addSeparator();
@@ -261,7 +261,7 @@ int MainWindow::prefSwitchMask() const
     return mask;
 }
 
-void MainWindow::SetPrefMenuChkStatus(int mask)
+void MainWindow::setPrefSwitchMask(int mask)
 {
     console_->model().sysParams.prefKeyLk = (mask & 0x0001) != 0;
     settings_.keyLock = (mask & 0x0001) != 0;
@@ -279,10 +279,10 @@ void MainWindow::SetPrefMenuChkStatus(int mask)
     }
 }
 
-void MainWindow::openPreferences(int focus)
+void MainWindow::openPreferences(PreferencesFocus focus)
 {
     if (pref_)
-        pref_->OpenPrefWindow(focus);
+        pref_->open(focus);
 }
 
 } // namespace cvm::ui

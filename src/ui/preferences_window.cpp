@@ -55,7 +55,7 @@ QFrame* dashedLine(QWidget* parent)
 PreferencesWindow::PreferencesWindow(MainWindow& main, Console& console, QWidget* parent)
     : QWidget(parent, Qt::Window), main_(main), c_(console)
 {
-    setObjectName(QStringLiteral("FormPref"));
+    setObjectName(QStringLiteral("preferences"));
     setWindowTitle(kShortAppName + QStringLiteral(" - Preference"));
     build();
     hide();
@@ -73,29 +73,30 @@ void PreferencesWindow::build()
 
     auto* g1 = new QGroupBox(mt(37, "CvmV2 Parameters"), this);
     auto* l1 = new QVBoxLayout(g1);
-    chkPrfE2m_ = box(QStringLiteral("chkPrfE2m"), mt(1, "Display E2 Mask status"));
-    chkPrfClip_ = box(QStringLiteral("chkPrfClip"), mt(2, "Enable Clip Detection"));
-    chkPrfFud_ = box(QStringLiteral("chkPrfFud"), mt(3, "Enable Program Updates"));
-    chkPrfOpt_ = box(QStringLiteral("chkPrfOpt"), mt(4, "Optical Power/Temperature: Meter Display"));
-    chkPrfMic_ = box(QStringLiteral("chkPrfMic"), mt(5, "Enable HA Control from Output channel"));
-    chkPrfCpCpg_ = box(QStringLiteral("chkPrfCpCpg"), mt(8, "Copy Crosspoint Gain too"));
-    chkPrfAtBu_ = box(QStringLiteral("chkPrfAtBu"), mt(34, "Enable Auto Backup"));
-    for (QCheckBox* c : {chkPrfE2m_, chkPrfClip_, chkPrfFud_, chkPrfOpt_, chkPrfMic_, chkPrfCpCpg_, chkPrfAtBu_})
+    showE2Mask_ = box(QStringLiteral("showE2Mask"), mt(1, "Display E2 Mask status"));
+    clipDetection_ = box(QStringLiteral("clipDetection"), mt(2, "Enable Clip Detection"));
+    programUpdates_ = box(QStringLiteral("programUpdates"), mt(3, "Enable Program Updates"));
+    opticalMeters_ = box(QStringLiteral("opticalMeters"), mt(4, "Optical Power/Temperature: Meter Display"));
+    haFromOutput_ = box(QStringLiteral("haFromOutput"), mt(5, "Enable HA Control from Output channel"));
+    copyCrosspointGain_ = box(QStringLiteral("copyCrosspointGain"), mt(8, "Copy Crosspoint Gain too"));
+    autoBackup_ = box(QStringLiteral("autoBackup"), mt(34, "Enable Auto Backup"));
+    for (QCheckBox* c : {showE2Mask_, clipDetection_, programUpdates_, opticalMeters_, haFromOutput_,
+                         copyCrosspointGain_, autoBackup_})
         l1->addWidget(c);
 
     auto* g2 = new QGroupBox(mt(38, "CvmV2 && VXB Parameters"), this);
     auto* l2 = new QVBoxLayout(g2);
-    chkPrfKlk_ = box(QStringLiteral("chkPrfKlk"), mt(0, "Key Lock"));
-    l2->addWidget(chkPrfKlk_);
+    keyLock_ = box(QStringLiteral("keyLock"), mt(0, "Key Lock"));
+    l2->addWidget(keyLock_);
     auto* rn = new QHBoxLayout;
     rn->addWidget(new QLabel(mt(6, "Auto-assigned Routing No."), this));
-    txtPrfAARn_ = new QLineEdit(this);
-    txtPrfAARn_->setObjectName(QStringLiteral("txtPrfAARn"));
-    txtPrfAARn_->setMaximumWidth(60);
-    rn->addWidget(txtPrfAARn_);
+    routingNumber_ = new QLineEdit(this);
+    routingNumber_->setObjectName(QStringLiteral("routingNumber"));
+    routingNumber_->setMaximumWidth(60);
+    rn->addWidget(routingNumber_);
     l2->addLayout(rn);
-    chkPrfAARn_ = box(QStringLiteral("chkPrfAARn"), mt(7, "write to VXB"));
-    l2->addWidget(chkPrfAARn_);
+    writeRoutingNumber_ = box(QStringLiteral("writeRoutingNumber"), mt(7, "write to VXB"));
+    l2->addWidget(writeRoutingNumber_);
     l2->addStretch();
 
     auto* g3 = new QGroupBox(mt(39, "VXB Parameters (threshold values / positions)"), this);
@@ -103,58 +104,58 @@ void PreferencesWindow::build()
     // Fader on
     auto* c1 = new QVBoxLayout;
     c1->addWidget(new QLabel(QStringLiteral("Fader On"), this));
-    chkPrfFdr_ = box(QStringLiteral("chkPrfFdr"), QStringLiteral("set"));
-    c1->addWidget(chkPrfFdr_);
+    setFaderThreshold_ = box(QStringLiteral("setFaderThreshold"), QStringLiteral("set"));
+    c1->addWidget(setFaderThreshold_);
     auto* f1 = new QHBoxLayout;
-    barPrfFdr_ = new QSlider(Qt::Vertical, this);
-    barPrfFdr_->setObjectName(QStringLiteral("barPrfFdr"));
-    barPrfFdr_->setRange(0, 100);
-    barPrfFdr_->setTickInterval(10);
-    barPrfFdr_->setTickPosition(QSlider::TicksBothSides);
-    barPrfFdr_->setValue(70);
-    barPrfFdr_->setMinimumHeight(120);
-    f1->addWidget(barPrfFdr_);
+    faderScale_ = new QSlider(Qt::Vertical, this);
+    faderScale_->setObjectName(QStringLiteral("faderScale"));
+    faderScale_->setRange(0, 100);
+    faderScale_->setTickInterval(10);
+    faderScale_->setTickPosition(QSlider::TicksBothSides);
+    faderScale_->setValue(70);
+    faderScale_->setMinimumHeight(120);
+    f1->addWidget(faderScale_);
     auto* fl = new QVBoxLayout;
     fl->addWidget(new QLabel(QStringLiteral("100 %"), this));
     fl->addStretch();
     fl->addWidget(new QLabel(QStringLiteral("0 %"), this));
     f1->addLayout(fl);
     c1->addLayout(f1);
-    lblPrfFdrOn_ = new QLabel(QStringLiteral("On: --"), this);
-    lblPrfFdrOff_ = new QLabel(QStringLiteral("Off: --"), this);
-    c1->addWidget(lblPrfFdrOn_);
-    c1->addWidget(lblPrfFdrOff_);
+    faderOnLabel_ = new QLabel(QStringLiteral("On: --"), this);
+    faderOffLabel_ = new QLabel(QStringLiteral("Off: --"), this);
+    c1->addWidget(faderOnLabel_);
+    c1->addWidget(faderOffLabel_);
     // Monitor call on
     auto* c2 = new QVBoxLayout;
     c2->addWidget(new QLabel(QStringLiteral("Monitor Call On"), this));
-    chkPrfMon_ = box(QStringLiteral("chkPrfMon"), QStringLiteral("set"));
-    c2->addWidget(chkPrfMon_);
+    setMonitorThreshold_ = box(QStringLiteral("setMonitorThreshold"), QStringLiteral("set"));
+    c2->addWidget(setMonitorThreshold_);
     auto* m1 = new QHBoxLayout;
-    barPrfMon_ = new QSlider(Qt::Vertical, this);
-    barPrfMon_->setObjectName(QStringLiteral("barPrfMon"));
-    barPrfMon_->setRange(0, 61);
-    barPrfMon_->setTickInterval(6);
-    barPrfMon_->setTickPosition(QSlider::TicksBothSides);
-    barPrfMon_->setValue(50);
-    barPrfMon_->setMinimumHeight(120);
-    m1->addWidget(barPrfMon_);
+    monitorScale_ = new QSlider(Qt::Vertical, this);
+    monitorScale_->setObjectName(QStringLiteral("monitorScale"));
+    monitorScale_->setRange(0, 61);
+    monitorScale_->setTickInterval(6);
+    monitorScale_->setTickPosition(QSlider::TicksBothSides);
+    monitorScale_->setValue(50);
+    monitorScale_->setMinimumHeight(120);
+    m1->addWidget(monitorScale_);
     auto* ml = new QVBoxLayout;
     ml->addWidget(new QLabel(QStringLiteral("\u221e dB"), this));
     ml->addStretch();
     ml->addWidget(new QLabel(QStringLiteral("-60 dB"), this));
     m1->addLayout(ml);
     c2->addLayout(m1);
-    lblPrfMonVal_ = new QLabel(QStringLiteral("-- dB"), this);
-    c2->addWidget(lblPrfMonVal_);
+    monitorLabel_ = new QLabel(QStringLiteral("-- dB"), this);
+    c2->addWidget(monitorLabel_);
     // Level indicator
     auto* c3 = new QVBoxLayout;
     c3->addWidget(new QLabel(QStringLiteral("Level Indicator"), this));
-    chkPrfLvl_ = box(QStringLiteral("chkPrfLvl"), QStringLiteral("set"));
-    c3->addWidget(chkPrfLvl_);
+    setLevelThresholds_ = box(QStringLiteral("setLevelThresholds"), QStringLiteral("set"));
+    c3->addWidget(setLevelThresholds_);
     auto* grid = new QGridLayout;
     const std::array<QColor, 3> patches{QColor(Qt::red), QColor(Qt::yellow), QColor(Qt::green)};
-    std::array<QSpinBox**, 3> spins{&nudPrfRed_, &nudPrfYel_, &nudPrfGrn_};
-    const std::array<const char*, 3> names{"nudPrfRed", "nudPrfYel", "nudPrfGrn"};
+    std::array<QSpinBox**, 3> spins{&redLevel_, &yellowLevel_, &greenLevel_};
+    const std::array<const char*, 3> names{"redLevel", "yellowLevel", "greenLevel"};
     for (int k = 0; k < 3; ++k) {
         auto* patch = new QLabel(this);
         patch->setFixedSize(14, 14);
@@ -178,10 +179,10 @@ void PreferencesWindow::build()
     l3->addLayout(c3, 1);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("btnPrfOK"));
+    ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
     auto* cancel = new QPushButton(tableText(t, MsgTable::VxbStdText, 10, QStringLiteral("Cancel")), this);
-    cancel->setObjectName(QStringLiteral("btnPrfCc"));
+    cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &PreferencesWindow::applyAndClose);
     connect(cancel, &QPushButton::clicked, this, &PreferencesWindow::cancelAndClose);
 
@@ -199,20 +200,20 @@ void PreferencesWindow::build()
     lay->addWidget(g3);
     lay->addLayout(buttons);
 
-    connect(barPrfFdr_, &QSlider::valueChanged, this, [this](int v) {
+    connect(faderScale_, &QSlider::valueChanged, this, [this](int v) {
         // The units accept fader-on positions between 50 % and 90 %.
         const int snapped = std::clamp(v, 50, 90);
         if (snapped != v) {
-            barPrfFdr_->setValue(snapped);
+            faderScale_->setValue(snapped);
             return;
         }
-        lblPrfFdrOn_->setText(QStringLiteral("On: %1 %").arg(v));
-        lblPrfFdrOff_->setText(QStringLiteral("Off: %1 %").arg(100 - v));
+        faderOnLabel_->setText(QStringLiteral("On: %1 %").arg(v));
+        faderOffLabel_->setText(QStringLiteral("Off: %1 %").arg(100 - v));
     });
-    connect(barPrfMon_, &QSlider::valueChanged, this, [this](int v) {
-        lblPrfMonVal_->setText(v >= 61 ? QStringLiteral("\u221e dB") : QStringLiteral("%1 dB").arg(v - 60));
+    connect(monitorScale_, &QSlider::valueChanged, this, [this](int v) {
+        monitorLabel_->setText(v >= 61 ? QStringLiteral("\u221e dB") : QStringLiteral("%1 dB").arg(v - 60));
     });
-    connect(chkPrfAARn_, &QCheckBox::toggled, this, [](bool) {});
+    connect(writeRoutingNumber_, &QCheckBox::toggled, this, [](bool) {});
 }
 
 QCheckBox* PreferencesWindow::check(const QString& name) const
@@ -232,7 +233,7 @@ void PreferencesWindow::logLine(int index)
     c_.ui().AddStatusComment(text, 17, QStringLiteral("Whitesmoke"));
 }
 
-void PreferencesWindow::OpenPrefWindow(int atNoFdrThr)
+void PreferencesWindow::open(PreferencesFocus focus)
 {
     logLine(60);
     const int mask = main_.prefSwitchMask();
@@ -241,36 +242,36 @@ void PreferencesWindow::OpenPrefWindow(int atNoFdrThr)
         activateWindow();
         return;
     }
-    chkPrfKlk_->setChecked(mask & 0x0001);
-    chkPrfE2m_->setChecked(mask & 0x0002);
-    chkPrfClip_->setChecked(mask & 0x0004);
-    chkPrfFud_->setChecked(mask & 0x0008);
-    chkPrfOpt_->setChecked(mask & 0x0010);
-    chkPrfMic_->setChecked(mask & 0x0020);
-    chkPrfCpCpg_->setChecked(mask & 0x0040);
-    chkPrfAtBu_->setChecked(mask & 0x0080);
-    txtPrfAARn_->setText(QString::number(c_.model().AutoAssignNo + 1));
-    for (QCheckBox* c : {chkPrfFdr_, chkPrfMon_, chkPrfLvl_, chkPrfAARn_})
+    keyLock_->setChecked(mask & 0x0001);
+    showE2Mask_->setChecked(mask & 0x0002);
+    clipDetection_->setChecked(mask & 0x0004);
+    programUpdates_->setChecked(mask & 0x0008);
+    opticalMeters_->setChecked(mask & 0x0010);
+    haFromOutput_->setChecked(mask & 0x0020);
+    copyCrosspointGain_->setChecked(mask & 0x0040);
+    autoBackup_->setChecked(mask & 0x0080);
+    routingNumber_->setText(QString::number(c_.model().AutoAssignNo + 1));
+    for (QCheckBox* c : {setFaderThreshold_, setMonitorThreshold_, setLevelThresholds_, writeRoutingNumber_})
         c->setChecked(false);
     showThresholds();
     updateEnabledStates();
     QString aarn = tableText(c_.texts(), MsgTable::MenuTexts, 7, QStringLiteral("write to VXB"));
     if (c_.model().isMrx72System())
         aarn.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
-    chkPrfAARn_->setText(aarn);
+    writeRoutingNumber_->setText(aarn);
     move(main_.settings().preferencesPos);
     show();
     shown_ = true;
     raise();
-    if (atNoFdrThr == 1) {
-        txtPrfAARn_->setFocus();
-    } else if (atNoFdrThr == 2) {
-        if (barPrfFdr_->isEnabled())
-            barPrfFdr_->setFocus();
-        else if (barPrfMon_->isEnabled())
-            barPrfMon_->setFocus();
-        else if (nudPrfRed_->isEnabled())
-            nudPrfRed_->setFocus();
+    if (focus == PreferencesFocus::RoutingNumber) {
+        routingNumber_->setFocus();
+    } else if (focus == PreferencesFocus::FirstThreshold) {
+        if (faderScale_->isEnabled())
+            faderScale_->setFocus();
+        else if (monitorScale_->isEnabled())
+            monitorScale_->setFocus();
+        else if (redLevel_->isEnabled())
+            redLevel_->setFocus();
     }
 }
 
@@ -279,18 +280,18 @@ void PreferencesWindow::updateEnabledStates()
     const uint8_t mode = c_.state().mode;
     const int ver = connectedVersion();
     const bool onLine = mode == 1 || mode == 2;
-    chkPrfAARn_->setEnabled(mode == 2 && ver >= 330);
+    writeRoutingNumber_->setEnabled(mode == 2 && ver >= 330);
     const bool lvl = onLine && ver >= 360;
     const int boxes = faderChangeableBoxExists();
     const bool fdr = lvl && (boxes & 1);
     const bool mon = lvl && (boxes & 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkPrfLvl_, nudPrfRed_, nudPrfYel_, nudPrfGrn_})
+    for (QWidget* w : std::initializer_list<QWidget*>{setLevelThresholds_, redLevel_, yellowLevel_, greenLevel_})
         w->setEnabled(lvl);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkPrfFdr_, barPrfFdr_})
+    for (QWidget* w : std::initializer_list<QWidget*>{setFaderThreshold_, faderScale_})
         w->setEnabled(fdr);
-    for (QWidget* w : std::initializer_list<QWidget*>{chkPrfMon_, barPrfMon_})
+    for (QWidget* w : std::initializer_list<QWidget*>{setMonitorThreshold_, monitorScale_})
         w->setEnabled(mon);
-    for (QCheckBox* c : {chkPrfFdr_, chkPrfMon_, chkPrfLvl_, chkPrfAARn_})
+    for (QCheckBox* c : {setFaderThreshold_, setMonitorThreshold_, setLevelThresholds_, writeRoutingNumber_})
         if (!c->isEnabled())
             c->setChecked(false);
 }
@@ -376,18 +377,18 @@ LevelThresholdView PreferencesWindow::levelThresholds() const
 void PreferencesWindow::showThresholds()
 {
     const FaderThresholdView f = faderThreshold();
-    barPrfFdr_->blockSignals(true);
-    barPrfFdr_->setValue(f.scale);
-    barPrfFdr_->blockSignals(false);
-    lblPrfFdrOn_->setText(f.onText);
-    lblPrfFdrOff_->setText(f.offText);
+    faderScale_->blockSignals(true);
+    faderScale_->setValue(f.scale);
+    faderScale_->blockSignals(false);
+    faderOnLabel_->setText(f.onText);
+    faderOffLabel_->setText(f.offText);
     const MonCallThresholdView m = monitorCallThreshold();
-    barPrfMon_->blockSignals(true);
-    barPrfMon_->setValue(m.scale);
-    barPrfMon_->blockSignals(false);
-    lblPrfMonVal_->setText(m.text);
+    monitorScale_->blockSignals(true);
+    monitorScale_->setValue(m.scale);
+    monitorScale_->blockSignals(false);
+    monitorLabel_->setText(m.text);
     const LevelThresholdView l = levelThresholds();
-    const std::array<QSpinBox*, 3> boxes{nudPrfRed_, nudPrfYel_, nudPrfGrn_};
+    const std::array<QSpinBox*, 3> boxes{redLevel_, yellowLevel_, greenLevel_};
     for (int k = 0; k < 3; ++k) {
         boxes[size_t(k)]->setValue(l.dB[size_t(k)]);
         boxes[size_t(k)]->setStyleSheet(l.varies[size_t(k)] ? QStringLiteral("color: white; background: black;")
@@ -404,39 +405,39 @@ int PreferencesWindow::faderCode(int percent)
 void PreferencesWindow::applyAndClose()
 {
     int mask = 0;
-    const std::array<std::pair<QCheckBox*, int>, 8> switches{{{chkPrfKlk_, 0x0001},
-                                                              {chkPrfE2m_, 0x0002},
-                                                              {chkPrfClip_, 0x0004},
-                                                              {chkPrfFud_, 0x0008},
-                                                              {chkPrfOpt_, 0x0010},
-                                                              {chkPrfMic_, 0x0020},
-                                                              {chkPrfCpCpg_, 0x0040},
-                                                              {chkPrfAtBu_, 0x0080}}};
+    const std::array<std::pair<QCheckBox*, int>, 8> switches{{{keyLock_, 0x0001},
+                                                              {showE2Mask_, 0x0002},
+                                                              {clipDetection_, 0x0004},
+                                                              {programUpdates_, 0x0008},
+                                                              {opticalMeters_, 0x0010},
+                                                              {haFromOutput_, 0x0020},
+                                                              {copyCrosspointGain_, 0x0040},
+                                                              {autoBackup_, 0x0080}}};
     for (const auto& [box, bit] : switches)
         if (box->isChecked())
             mask |= bit;
-    const std::array<int, 3> levels{nudPrfRed_->value(), nudPrfYel_->value(), nudPrfGrn_->value()};
+    const std::array<int, 3> levels{redLevel_->value(), yellowLevel_->value(), greenLevel_->value()};
     // Colour thresholds only make sense in order: green below yellow below red.
-    if (chkPrfLvl_->isChecked() && levels[2] < levels[1] && levels[1] < levels[0])
+    if (setLevelThresholds_->isChecked() && levels[2] < levels[1] && levels[1] < levels[0])
         mask |= 0x1000;
-    if (chkPrfMon_->isChecked())
+    if (setMonitorThreshold_->isChecked())
         mask |= 0x2000;
-    if (chkPrfFdr_->isChecked())
+    if (setFaderThreshold_->isChecked())
         mask |= 0x4000;
-    if (chkPrfAARn_->isChecked())
+    if (writeRoutingNumber_->isChecked())
         mask |= 0x8000;
     bool ok = false;
-    const int number = txtPrfAARn_->text().trimmed().toInt(&ok);
+    const int number = routingNumber_->text().trimmed().toInt(&ok);
     if (!ok)
         return;
-    updatePrefValues(mask, number - 1, barPrfFdr_->value(), barPrfMon_->value(), levels);
+    updatePrefValues(mask, number - 1, faderScale_->value(), monitorScale_->value(), levels);
     hide();
     logLine(61);
 }
 
 void PreferencesWindow::updatePrefValues(int mask, int aaNoMinusOne, int fader, int monitor, std::array<int, 3> levels)
 {
-    main_.SetPrefMenuChkStatus(mask & 0x00FF);
+    main_.setPrefSwitchMask(mask & 0x00FF);
     const int aaNo = ((aaNoMinusOne % 256) + 256) % 256;
     SystemModel& m = c_.model();
     m.AutoAssignNo = aaNo;

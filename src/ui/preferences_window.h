@@ -22,6 +22,9 @@ namespace cvm::ui {
 
 class MainWindow;
 
+// Where the keyboard focus goes when the window opens (the Window menu, or one of the shortcuts into it).
+enum class PreferencesFocus { None, RoutingNumber, FirstThreshold };
+
 // Threshold texts and scale positions, from the model (pure, for the window and its tests).
 struct FaderThresholdView {
     QString onText;
@@ -44,10 +47,10 @@ public:
     bool wasShown() const { return shown_; }
     PreferencesWindow(MainWindow& main, Console& console, QWidget* parent = nullptr);
 
-    // 0 from the Window menu, 1 focus on the routing number, 2 on the first enabled threshold control.
-    void OpenPrefWindow(int atNoFdrThr);
+    // Shows the window filled from the menus and the model (or raises it when it shows already).
+    void open(PreferencesFocus focus);
     void updateEnabledStates();
-    void PrfWndwCompulsiveClose() { hide(); }
+    void forceClose() { hide(); }
 
     // --- facade reads
     FaderThresholdView faderThreshold() const;
@@ -60,12 +63,12 @@ public:
 
     // --- controls, for tests
     QCheckBox* check(const QString& name) const;
-    QLineEdit* routingNumber() const { return txtPrfAARn_; }
-    QSlider* faderScale() const { return barPrfFdr_; }
-    QSlider* monitorScale() const { return barPrfMon_; }
-    std::array<QSpinBox*, 3> levelBoxes() const { return {nudPrfRed_, nudPrfYel_, nudPrfGrn_}; }
-    QLabel* faderOnLabel() const { return lblPrfFdrOn_; }
-    QLabel* monitorLabel() const { return lblPrfMonVal_; }
+    QLineEdit* routingNumber() const { return routingNumber_; }
+    QSlider* faderScale() const { return faderScale_; }
+    QSlider* monitorScale() const { return monitorScale_; }
+    std::array<QSpinBox*, 3> levelBoxes() const { return {redLevel_, yellowLevel_, greenLevel_}; }
+    QLabel* faderOnLabel() const { return faderOnLabel_; }
+    QLabel* monitorLabel() const { return monitorLabel_; }
 
     void applyAndClose();
     void cancelAndClose();
@@ -82,27 +85,27 @@ private:
 
     MainWindow& main_;
     Console& c_;
-    QCheckBox* chkPrfE2m_ = nullptr;
-    QCheckBox* chkPrfClip_ = nullptr;
-    QCheckBox* chkPrfFud_ = nullptr;
-    QCheckBox* chkPrfOpt_ = nullptr;
-    QCheckBox* chkPrfMic_ = nullptr;
-    QCheckBox* chkPrfCpCpg_ = nullptr;
-    QCheckBox* chkPrfAtBu_ = nullptr;
-    QCheckBox* chkPrfKlk_ = nullptr;
-    QLineEdit* txtPrfAARn_ = nullptr;
-    QCheckBox* chkPrfAARn_ = nullptr;
-    QCheckBox* chkPrfFdr_ = nullptr;
-    QCheckBox* chkPrfMon_ = nullptr;
-    QCheckBox* chkPrfLvl_ = nullptr;
-    QSlider* barPrfFdr_ = nullptr;
-    QSlider* barPrfMon_ = nullptr;
-    QLabel* lblPrfFdrOn_ = nullptr;
-    QLabel* lblPrfFdrOff_ = nullptr;
-    QLabel* lblPrfMonVal_ = nullptr;
-    QSpinBox* nudPrfRed_ = nullptr;
-    QSpinBox* nudPrfYel_ = nullptr;
-    QSpinBox* nudPrfGrn_ = nullptr;
+    QCheckBox* showE2Mask_ = nullptr;
+    QCheckBox* clipDetection_ = nullptr;
+    QCheckBox* programUpdates_ = nullptr;
+    QCheckBox* opticalMeters_ = nullptr;
+    QCheckBox* haFromOutput_ = nullptr;
+    QCheckBox* copyCrosspointGain_ = nullptr;
+    QCheckBox* autoBackup_ = nullptr;
+    QCheckBox* keyLock_ = nullptr;
+    QLineEdit* routingNumber_ = nullptr;
+    QCheckBox* writeRoutingNumber_ = nullptr;
+    QCheckBox* setFaderThreshold_ = nullptr;
+    QCheckBox* setMonitorThreshold_ = nullptr;
+    QCheckBox* setLevelThresholds_ = nullptr;
+    QSlider* faderScale_ = nullptr;
+    QSlider* monitorScale_ = nullptr;
+    QLabel* faderOnLabel_ = nullptr;
+    QLabel* faderOffLabel_ = nullptr;
+    QLabel* monitorLabel_ = nullptr;
+    QSpinBox* redLevel_ = nullptr;
+    QSpinBox* yellowLevel_ = nullptr;
+    QSpinBox* greenLevel_ = nullptr;
     bool shown_ = false;
 };
 
