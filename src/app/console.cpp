@@ -409,7 +409,7 @@ bool Console::applyNameCodePage(const QString& culture)
     if (!codec.isValid())
         ui_->AddStatusComment(QStringLiteral("Unknown code page for unit names: ") + wanted + QStringLiteral(" (") +
                                   codec.codePage() + QStringLiteral(" is used)"),
-                              0, QStringLiteral("Yellow"));
+                              0x11, QStringLiteral("Yellow"));
     return codec.isValid();
 }
 

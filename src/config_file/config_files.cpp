@@ -17,6 +17,11 @@
 
 namespace cvm {
 
+namespace {
+// Every file event is a complete time-stamped line of its own: one left open runs into the next.
+constexpr int kFullLine = 0x11;
+} // namespace
+
 // Holds stepRunning for the length of a file operation when it was free. Everything runs on one thread, so a
 // held token means this call is nested inside the holder (a modal dialog let it run): waiting would never
 // end, and the nested call simply goes on under the outer hold.
@@ -111,7 +116,7 @@ void ConfigFiles::logLine(int index, const QString& item, const QString& colour)
 {
     ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, index) +
                              (item.isEmpty() ? QString() : QStringLiteral(": ") + InSqar(item)),
-                         0, colour);
+                         kFullLine, colour);
 }
 
 void ConfigFiles::ChangeFileName(const QString& name, bool upd_rfn)
@@ -436,7 +441,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         // Not silently: the operator must learn that this file is not one the console reads.
         const QString why = warning(37) + QStringLiteral(" ") + texts_.text(MsgTable::LCF_ErrMsg, 1) +
                             (version == 255 ? QString() : QStringLiteral(" (VER %1)").arg(version));
-        ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), 0, QStringLiteral("Yellow"));
+        ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), kFullLine, QStringLiteral("Yellow"));
         ui_.ShowWarningDialog(why, DialogButtons::Ok, DialogIcon::Warning, true);
         return LoadResult::Nothing;
     }
@@ -561,13 +566,13 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 31) + QStringLiteral(": ") +
                                  InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
                                  InSqar(QStringLiteral("Box: ") + BoxIdStr(boxId)),
-                             0, QStringLiteral("Yellow"));
+                             kFullLine, QStringLiteral("Yellow"));
     };
     hooks.onNameCut = [&](int line) {
         ui_.AddStatusComment(
             texts_.text(MsgTable::CurrStsStrs, 71) + QStringLiteral(": ") +
                 InSqar(texts_.text(MsgTable::VxbStdText, 2) + QLatin1Char(' ') + QString::number(line)),
-            0, QStringLiteral("Yellow"));
+            kFullLine, QStringLiteral("Yellow"));
     };
     CsvReadOptions opt;
     opt.names = codec;
@@ -717,7 +722,7 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
         if (state_.control()) {
             logLine(r == LoadResult::NamesOnly ? 53 : 46, bk ? fromBackup(path) : path);
             if (r != LoadResult::LoadedClockChanged)
-                ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), 0, QStringLiteral("Lightgreen"));
+                ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), kFullLine, QStringLiteral("Lightgreen"));
         }
     } else if (r != LoadResult::Nothing) {
         ui_.ShowWarningDialog(loadErrorText(r), DialogButtons::Ok, DialogIcon::Warning, true);

@@ -239,6 +239,8 @@ void FirmwareUpdate::runStopPolling(FirmwareHandOff r, bool cancelMessage)
     const bool cancel = r == FirmwareHandOff::None;
     if (!(recoveryWait && cancel))
         state_.firmUp = r;
+    if (r == FirmwareHandOff::Start)
+        state_.firmUpFailed = false;
     if (st == PollState::RecoveryReady && env_.setUpdDenied)
         env_.setUpdDenied(true);
     if (cancelMessage && cancel)
@@ -277,6 +279,7 @@ void FirmwareUpdate::failNow()
     // of the update (it searches the port again).
     ui_.AddStatusComment(stepMessage(5) + InSqar(errorText_), kFullLine, QStringLiteral("OrangeRed"));
     ui_.ShowWarningDialog(stepMessage(5), DialogButtons::Ok, DialogIcon::Error, true);
+    state_.firmUpFailed = true;
     runStopPolling(FirmwareHandOff::Finished, false);
     close(FirmwareOutcome::Failed);
 }

@@ -66,6 +66,8 @@ struct ConsoleState {
     bool editToken = false;
     bool errorDialogBlocks = false;
     FirmwareHandOff firmUp = FirmwareHandOff::None;
+    // The update that handed the port back with Finished had failed (its failure is logged already).
+    bool firmUpFailed = false;
     int32_t lastSearchResult = 0;
     bool firstConnection = true;
     bool online4the1stTime = true;

@@ -485,13 +485,18 @@ void PollingCycle::tickFirmwareUpdate()
         s_.firmUp = FirmwareHandOff::None;
         s_.fV = 0;
         steps_.forgetPort();
-        QString text = texts_.text(MsgTable::CurrStsStrs, 50);
-        const QString firmwareWord = texts_.text(MsgTable::VxbStdText, 0);
-        if (steps_.lastUpdateWasFpga() && !firmwareWord.isEmpty())
-            text.replace(firmwareWord, texts_.text(MsgTable::VxbStdText, 1));
-        if (steps_.hasMrx72())
-            text.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
-        log(text, kLine, kWhiteSmoke);
+        // A failed update ends this way too; its failure is in the log already, and "finished" would
+        // tell the opposite.
+        if (!s_.firmUpFailed) {
+            QString text = texts_.text(MsgTable::CurrStsStrs, 50);
+            const QString firmwareWord = texts_.text(MsgTable::VxbStdText, 0);
+            if (steps_.lastUpdateWasFpga() && !firmwareWord.isEmpty())
+                text.replace(firmwareWord, texts_.text(MsgTable::VxbStdText, 1));
+            if (steps_.hasMrx72())
+                text.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
+            log(text, kLine, kWhiteSmoke);
+        }
+        s_.firmUpFailed = false;
         steps_.discardPortOutput();
         return;
     }

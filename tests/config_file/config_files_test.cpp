@@ -8,6 +8,7 @@
 #include "base/message_tables.h"
 #include "model/const_data.h"
 #include "monitor/console_state.h"
+#include "monitor/status_log.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,26 @@ TEST_F(Files, OffLineLoadTakeOverAndSaveGiveTheFileBack)
     EXPECT_EQ(files->filename, out);
     EXPECT_EQ(recent.names()[0], out);
     EXPECT_EQ(recent.names()[1], src);
+}
+
+TEST_F(Files, EveryFileEventIsATimeStampedLineOfItsOwn)
+{
+    // A line left open ran into the next one ("...csv ]Loading the configuration file").
+    backups->autoBackup = false;
+    ASSERT_EQ(loadAndTakeOver(fixturePath(QStringLiteral("config_v4.csv"))), LoadResult::Loaded);
+    ASSERT_EQ(files->saveAs(path(QStringLiteral("a.csv")), 4), 1);
+    state.sysSts = PollState::Searching; // the take-over tick is done
+    ASSERT_EQ(loadAndTakeOver(fixturePath(QStringLiteral("config_v3.csv"))), LoadResult::Loaded);
+    ASSERT_EQ(files->saveAs(path(QStringLiteral("b.csv")), 3), 1);
+    ASSERT_GE(ui.log.size(), 4);
+
+    StatusLog log([] { return QStringLiteral("T"); });
+    for (const LogLine& l : ui.log)
+        log.AddStatusComment(l.text, l.mode, l.colour);
+    for (const StatusLine& line : log.lines()) {
+        EXPECT_TRUE(line.ended) << line.plainText().toStdString();
+        EXPECT_TRUE(line.plainText().startsWith(QStringLiteral("(T) "))) << line.plainText().toStdString();
+    }
 }
 
 TEST_F(Files, AFailedSaveIsAFailureAndKeepsTheChangedFlagAndTheOldFile)

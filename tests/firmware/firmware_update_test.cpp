@@ -206,6 +206,7 @@ TEST_F(FirmwareSteps, EveryFailureIsReportedAsOne)
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Failed);
         EXPECT_EQ(fw.error(), c.error) << fw.errorText().toStdString();
         EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
+        EXPECT_TRUE(st.firmUpFailed) << "the polling cycle must not log the update as finished";
         EXPECT_EQ(restarts, 1);
         ASSERT_EQ(ui2.warnings.size(), 1);
         EXPECT_EQ(ui2.warnings[0].message, "The update of the firmware failed.");

@@ -264,6 +264,16 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
         EXPECT_EQ(ui.log[0].text, c.text);
         EXPECT_EQ(ui.log[0].mode, 17);
     }
+
+    // A failed update hands the port back the same way; it is not reported as finished.
+    state.sysSts = PollState::UpdateProgress;
+    state.firmUp = FirmwareHandOff::Finished;
+    state.firmUpFailed = true;
+    ui.log.clear();
+    tick();
+    EXPECT_EQ(state.sysSts, PollState::Searching);
+    EXPECT_TRUE(ui.log.isEmpty());
+    EXPECT_FALSE(state.firmUpFailed);
 }
 
 TEST_F(PollingTest, OffLineFileHandOver)
