@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "app/write_read_back.h"
 
 #include "app/config_targets.h"
 #include "app/feed_hooks.h"
@@ -322,6 +323,9 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         int32_t position = 0;
         return groupRouting_->RestructRtGrpUserList(true, false, position);
     });
+    writeReadBack_.reset(new WriteReadBack(
+        WriteReadBack::Parts{model_, *commands_, *status_, *mic_, *routingNumbers_, *ui_, texts_, feed_}));
+    commands_->setWriteReadBack([this](const Frame& write, int rc) { return writeReadBack_->resolve(write, rc); });
     status_->setRemoteMicReader([this](int listIdx, int slot, int group, ReadOccasion occasion) {
         return mic_->ReadRemoteSources(listIdx, slot, group, occasion);
     });

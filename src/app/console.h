@@ -40,6 +40,7 @@ class RoutingEdits;
 class RoutingNumbers;
 class StatusReaderAdapter;
 class UnitSettings;
+class WriteReadBack;
 struct ParamParts;
 
 class Commands;
@@ -225,6 +226,7 @@ private:
     std::unique_ptr<MicParams> mic_;
     std::unique_ptr<Names> names_;
     std::unique_ptr<UnitSettings> unitSettings_;
+    std::unique_ptr<WriteReadBack> writeReadBack_;
     std::unique_ptr<Backups> backups_;
     std::unique_ptr<RecentFiles> recent_;
     std::unique_ptr<ConfigTargets> configTargets_;

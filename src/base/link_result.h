@@ -51,6 +51,15 @@ constexpr bool isResult(int code, LinkResult r)
     return code == int(r);
 }
 
+// Whether a write whose exchange failed this way may still have been carried out: its answer was lost,
+// garbled or came back as the request, rather than the unit refusing (-13..-19) or the port being gone
+// (-9, -22). Such a write is read back before anything else is sent.
+constexpr bool writeOutcomeUnknown(int rc)
+{
+    return rc == int(LinkResult::NoAnswer) || rc == int(LinkResult::BadChecksum) || rc == int(LinkResult::Refused) ||
+           rc == int(LinkResult::Echo) || rc == int(LinkResult::UnexpectedResponse);
+}
+
 // "Ok", "NoAnswer", ...; "result N" for a number that has no name.
 QString linkResultName(int code);
 

@@ -1,5 +1,6 @@
 // cvmctl get / set: every parameter of one channel, and changing one of them.
 
+#include "base/link_result.h"
 #include "cli/cli_ui_port.h"
 #include "cli/param_session.h"
 #include "model/type_text.h"
@@ -218,7 +219,7 @@ int lastLinkFailure = kOk;
 // incomplete, rather than the unit refusing (-13..-19) or the port being gone (-9, -22).
 bool outcomeUnknown(int rc)
 {
-    return rc == -12 || rc == -20 || rc == -98 || rc == -99 || rc == -10;
+    return writeOutcomeUnknown(rc);
 }
 
 int linkResult(CliContext& ctx, int rc)

@@ -1,4 +1,6 @@
 #include "link/commands.h"
+#include "base/link_result.h"
+#include "link/link_engine.h"
 
 #include <exception>
 #include <span>
@@ -12,6 +14,12 @@ std::span<const uint8_t> bytesOf(const ResponseBuffer& b)
     return std::span<const uint8_t>(b.data(), b.size());
 }
 
+// A command answered by a plain acknowledgement changes something on the unit.
+bool isWriteCommand(uint8_t code)
+{
+    return !LinkEngine::isDataResponseCommand(code);
+}
+
 } // namespace
 
 Commands::Commands(CommandChannel& channel, NameCodec codec) : channel_(channel), codec_(std::move(codec)) {}
@@ -20,7 +28,10 @@ int Commands::send(Frame frame, uint8_t retry)
 {
     // No exception may leave a command: the callers only understand result codes.
     try {
-        return channel_.HandleSendCommand(frame, retry);
+        const int rc = channel_.HandleSendCommand(frame, retry);
+        if (rc == 1 || !writeReadBack_ || frame.size() < 2 || !isWriteCommand(frame[1]) || !writeOutcomeUnknown(rc))
+            return rc;
+        return writeReadBack_(frame, rc);
     } catch (const std::exception&) {
         return kRespMalformed;
     }

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,12 @@ public:
 
     const NameCodec& nameCodec() const { return codec_; }
     void setNameCodec(const NameCodec& codec) { codec_ = codec; }
+    // Called when a write (a command that changes the unit) failed with a code after which the unit may
+    // still have carried it out (writeOutcomeUnknown), before anything else is sent. It reads the value
+    // back and returns 1 when the unit now holds what the write asked for, else the write's code.
+    using WriteReadBack = std::function<int(const Frame& write, int rc)>;
+    void setWriteReadBack(WriteReadBack readBack) { writeReadBack_ = std::move(readBack); }
+
     // The last response (meaningful after a result of 1).
     const ResponseBuffer& response() const { return channel_.rcvCmd(); }
 
@@ -98,6 +105,7 @@ private:
 
     CommandChannel& channel_;
     NameCodec codec_;
+    WriteReadBack writeReadBack_;
 };
 
 } // namespace cvm

@@ -1,0 +1,240 @@
+// A write whose answer is lost may have been carried out: the console reads the value back before it sends
+// anything else, takes what the unit holds and says so. The simulator answers every request, so a port
+// between the console and the in-process demo system loses the one answer (and, for a change the unit
+// never saw, the request too).
+
+#include "app/console.h"
+#include "base/change_feed.h"
+#include "link/commands_builders.h"
+#include "link/serial_port.h"
+#include "model/const_data.h"
+#include "model/system_model.h"
+#include "monitor/polling_cycle.h"
+#include "params/mic_params.h"
+#include "params/names.h"
+#include "sim/demo_link.h"
+#include "support/recording_ui_port.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace cvm::test {
+namespace {
+
+// Passes everything through, except that the answer to the next request with a chosen command code is
+// lost on its way back (and, when asked, the request on its way out).
+class LossyPort final : public SerialPort {
+public:
+    explicit LossyPort(SerialPort& inner) : inner_(inner)
+    {
+        inner_.setDataReceivedHandler([this] {
+            if (swallowing_.load()) {
+                uint8_t buf[256];
+                size_t got = 0;
+                while (inner_.read(buf, sizeof buf, got).ok() && got > 0) {
+                }
+                return;
+            }
+            std::lock_guard g(m_);
+            if (handler_)
+                handler_();
+        });
+    }
+    ~LossyPort() override { inner_.setDataReceivedHandler({}); }
+
+    void loseNextAnswerTo(uint8_t code, bool requestToo)
+    {
+        code_ = code;
+        requestToo_ = requestToo;
+    }
+    // Command codes of the frames written, in order.
+    std::vector<uint8_t> codes() const
+    {
+        std::lock_guard g(m_);
+        return codes_;
+    }
+    void clearCodes()
+    {
+        std::lock_guard g(m_);
+        codes_.clear();
+    }
+
+    PortResult open(const QString& name) override { return inner_.open(name); }
+    void close() override { inner_.close(); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    QString name() const override { return inner_.name(); }
+    PortResult write(const uint8_t* data, size_t n) override
+    {
+        const bool frame = n >= 2 && data[0] == n - 3;
+        swallowing_.store(false);
+        if (frame) {
+            std::lock_guard g(m_);
+            codes_.push_back(data[1]);
+        }
+        if (frame && code_ != 0 && data[1] == code_) {
+            code_ = 0;
+            swallowing_.store(true);
+            if (requestToo_)
+                return PortResult{};
+        }
+        return inner_.write(data, n);
+    }
+    PortResult discardInput() override { return inner_.discardInput(); }
+    PortResult discardOutput() override { return inner_.discardOutput(); }
+    PortResult bytesToRead(size_t& n) override
+    {
+        if (swallowing_.load()) {
+            n = 0;
+            return PortResult{};
+        }
+        return inner_.bytesToRead(n);
+    }
+    PortResult read(uint8_t* buf, size_t max, size_t& got) override
+    {
+        if (swallowing_.load()) {
+            got = 0;
+            return PortResult{};
+        }
+        return inner_.read(buf, max, got);
+    }
+    bool waitForData(int ms, Clock& clock) override { return !swallowing_.load() && inner_.waitForData(ms, clock); }
+    void setDataReceivedHandler(DataReceivedHandler h) override
+    {
+        std::lock_guard g(m_);
+        handler_ = std::move(h);
+    }
+
+private:
+    SerialPort& inner_;
+    mutable std::mutex m_;
+    DataReceivedHandler handler_;
+    std::vector<uint8_t> codes_;
+    std::atomic<bool> swallowing_{false};
+    uint8_t code_ = 0;
+    bool requestToo_ = false;
+};
+
+class WriteReadBackOnLine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        ASSERT_TRUE(demo.start(QString(), &why)) << why.toStdString();
+        port = std::make_unique<LossyPort>(demo.port());
+        ConsoleConfig cfg;
+        cfg.iniMode = 2; // CONTROL
+        cfg.opticalLog = false;
+        cfg.port = port.get();
+        cfg.fixedPorts = {QString::fromLatin1(sim::DemoLink::kPortName)};
+        cfg.systemPorts = false;
+        cfg.resourceFolder = QStringLiteral(CVM_SOURCE_DIR);
+        cfg.logFolder = dir.filePath(QStringLiteral("logs"));
+        cfg.dataFolder = dir.filePath(QStringLiteral("data"));
+        console = std::make_unique<Console>(ui, cfg);
+        QString message;
+        console->loadTexts(&message);
+        QElapsedTimer t;
+        t.start();
+        while (!console->steady() && t.elapsed() < 60000) {
+            console->tick();
+            console->polling().busyGate().Application_Idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console->timerInterval(), 50)));
+        }
+        ASSERT_TRUE(console->steady());
+    }
+    void TearDown() override
+    {
+        console.reset();
+        port.reset();
+        demo.stop();
+    }
+    // The first mic input module: its unit ID and slot.
+    bool firstMicModule(int& unitId, int& slot) const
+    {
+        for (const VxbUnit& u : console->model().vxbs.units)
+            for (int s = 0; s < 11; ++s)
+                if (const Module* m = u.VxbMod(s); m && m->type == ModType::MicIn) {
+                    unitId = u.id;
+                    slot = s;
+                    return true;
+                }
+        return false;
+    }
+    bool phantomOn(int unitId, int slot, int ch) const
+    {
+        const Module* m = console->model().unitById(uint8_t(unitId))->VxbMod(slot);
+        return (m->ptm_emp_pow_bxt >> ch) & 1u;
+    }
+    QString lastLine() const { return ui.statusTexts.isEmpty() ? QString() : ui.statusTexts.back().text; }
+
+    QTemporaryDir dir;
+    RecordingUiPort ui;
+    sim::DemoLink demo;
+    std::unique_ptr<LossyPort> port;
+    std::unique_ptr<Console> console;
+};
+
+TEST_F(WriteReadBackOnLine, ALostAnswerIsReadBackBeforeAnythingElseAndTellsWhatTheUnitHolds)
+{
+    int unitId = -1, slot = -1;
+    ASSERT_TRUE(firstMicModule(unitId, slot));
+    struct Case {
+        const char* what;
+        bool requestLost; // the unit never saw the change
+        bool madeExpected;
+    };
+    const Case cases[] = {
+        {"answer lost, change made", false, true},
+        {"request lost, change not made", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool before = phantomOn(unitId, slot, 0);
+        port->clearCodes();
+        ui.statusTexts.clear();
+        port->loseNextAnswerTo(cmd::SetPhantom, c.requestLost);
+        const int rc = console->micParams().ContMicParamMod(8, unitId, slot, 0);
+
+        const std::vector<uint8_t> sent = port->codes();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[0], cmd::SetPhantom) << "the write is sent once";
+        EXPECT_EQ(sent[1], cmd::RdSlotStatus) << "the read-back comes first";
+        EXPECT_EQ(phantomOn(unitId, slot, 0), c.madeExpected ? !before : before) << "the model holds the unit's value";
+        bool told = false;
+        for (const LogLine& l : ui.statusTexts)
+            told = told || l.text.contains(c.madeExpected ? QStringLiteral("read back, the change was made")
+                                                          : QStringLiteral("read back, the change was not made"));
+        EXPECT_TRUE(told) << lastLine().toStdString();
+        if (c.madeExpected)
+            EXPECT_EQ(rc, 1) << "the unit did make it";
+        else
+            EXPECT_EQ(rc, -12);
+    }
+}
+
+TEST_F(WriteReadBackOnLine, AUnitNameWhoseAnswerWasLostIsReadBack)
+{
+    VxbUnit& u = console->model().vxbs.units[0];
+    const QString old = u.name;
+    u.nameT = QStringLiteral("Stage left");
+    port->loseNextAnswerTo(cmd::WrUnitName, false);
+    bool chg = false;
+    EXPECT_EQ(console->names().ExecuteChangeUnitName(1u, chg), 1);
+    EXPECT_TRUE(chg);
+    EXPECT_EQ(u.name, QStringLiteral("Stage left"));
+
+    u.nameT = QStringLiteral("Never sent");
+    port->loseNextAnswerTo(cmd::WrUnitName, true);
+    EXPECT_EQ(console->names().ExecuteChangeUnitName(1u, chg), -12);
+    EXPECT_EQ(u.name, QStringLiteral("Stage left")) << "the unit's name, read back";
+    EXPECT_EQ(u.nameT, QStringLiteral("Never sent")) << "the typed name stays pending";
+    (void)old;
+}
+
+} // namespace
+} // namespace cvm::test
