@@ -3,7 +3,7 @@
 #include "app/console.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
-#include "link/name_codec.h"
+#include "cli/global_options.h"
 #include "monitor/meter_hooks.h"
 #include "sim/demo_link.h"
 
@@ -182,89 +182,27 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    QStringList args = app.arguments().mid(1);
-    GlobalOptions opts;
-    Answers answers = Answers::Refuse;
-    QString command;
-    while (!args.isEmpty()) {
-        const QString a = args.front();
-        if (!a.startsWith(QLatin1String("--")))
-            break;
-        args.pop_front();
-        auto value = [&](QString& v) {
-            if (args.isEmpty()) {
-                err << "cvmctl: " << a << " needs a value\n";
-                return false;
-            }
-            v = args.front();
-            args.pop_front();
-            return true;
-        };
-        QString v;
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            printUsage(out);
-            return kExitOk;
-        } else if (a == QLatin1String("--version")) {
-            out << "cvmctl " << CVM_VERSION << "\n";
-            return kExitOk;
-        } else if (a == QLatin1String("--port")) {
-            if (!value(opts.port))
-                return kExitUsage;
-        } else if (a == QLatin1String("--demo")) {
-            opts.demo = true;
-        } else if (a == QLatin1String("--topology")) {
-            if (!value(opts.topology))
-                return kExitUsage;
-        } else if (a == QLatin1String("--mode")) {
-            if (!value(v))
-                return kExitUsage;
-            if (v == QLatin1String("monitor"))
-                opts.mode = 1;
-            else if (v == QLatin1String("control"))
-                opts.mode = 2;
-            else {
-                err << "cvmctl: --mode is monitor or control, not \"" << v << "\"\n";
-                return kExitUsage;
-            }
-        } else if (a == QLatin1String("--log")) {
-            if (!value(opts.logFile))
-                return kExitUsage;
-        } else if (a == QLatin1String("--yes")) {
-            answers = Answers::Yes;
-        } else if (a == QLatin1String("--no")) {
-            answers = Answers::No;
-        } else if (a == QLatin1String("--verbose")) {
-            opts.verbose = true;
-        } else if (a == QLatin1String("--encoding")) {
-            if (!value(opts.encoding))
-                return kExitUsage;
-            if (!NameCodec(opts.encoding).isValid()) {
-                err << "cvmctl: --encoding: the code page \"" << opts.encoding << "\" is not known here\n";
-                return kExitUsage;
-            }
-        } else if (a == QLatin1String("--timeout")) {
-            bool ok = false;
-            if (!value(v))
-                return kExitUsage;
-            opts.timeoutSeconds = v.toInt(&ok);
-            if (!ok || opts.timeoutSeconds <= 0) {
-                err << "cvmctl: --timeout takes a number of seconds\n";
-                return kExitUsage;
-            }
-        } else {
-            err << "cvmctl: unknown option " << a << " (see cvmctl --help)\n";
-            return kExitUsage;
-        }
-    }
-    if (opts.demo && !opts.port.isEmpty()) {
-        err << "cvmctl: --port and --demo exclude each other\n";
-        return kExitUsage;
-    }
-    if (args.isEmpty()) {
+    CommandLine line = parseCommandLine(app.arguments().mid(1));
+    switch (line.action) {
+    case CommandLineAction::Help:
+        printUsage(out);
+        return kExitOk;
+    case CommandLineAction::Version:
+        out << "cvmctl " << CVM_VERSION << "\n";
+        return kExitOk;
+    case CommandLineAction::Usage:
         printUsage(err);
         return kExitUsage;
+    case CommandLineAction::UsageError:
+        err << line.error << "\n";
+        return kExitUsage;
+    case CommandLineAction::Run:
+        break;
     }
-    command = args.takeFirst();
+    const GlobalOptions& opts = line.options;
+    const Answers answers = line.answers;
+    const QString& command = line.command;
+    QStringList& args = line.commandArgs;
     const CliCommand* cmd = findCommand(command);
     if (!cmd) {
         err << "cvmctl: unknown command \"" << command << "\" (see cvmctl --help)\n";
