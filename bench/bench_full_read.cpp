@@ -5,30 +5,21 @@
 //  unpaced: the same read at the speed of the pseudo-terminal: exchanges per second.
 // Run: ./run bench (or build-bench/bench_full_read [topology.json]).
 
-#include "app/console.h"
 #include "monitor/status_reader.h"
+#include "support/console_rig.h"
+#include "support/quiet_ui_port.h"
+#include "support/sim_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
-class QuietUi : public cvm::UiPort {
-public:
-    void AddStatusComment(const QString&, int, const QString&) override {}
-    void ShowErrorDialog(const QString&, const QString&, const QString&) override {}
-    cvm::DialogResult ShowWarningDialog(const QString&, cvm::DialogButtons, cvm::DialogIcon, bool) override
-    {
-        return cvm::DialogResult::No;
-    }
-};
+using cvm::test::QuietUiPort;
 
 struct LogCount {
     qint64 exchanges = 0;
@@ -66,39 +57,23 @@ enum class Pace { None, Answers, Both };
 Result measure(const QString& topology, Pace pace)
 {
     Result res;
-    QTemporaryDir dir;
-    const QString link = dir.filePath("corvane");
-    const QString log = dir.filePath("exchanges.jsonl");
-    QStringList args{"--topology", topology, "--link", link, "--log", log};
+    cvm::test::SimProcess sim;
+    const QString log = sim.filePath("exchanges.jsonl");
+    QStringList args{"--topology", topology, "--log", log};
     if (pace == Pace::Answers)
         args << "--pace";
     else if (pace == Pace::Both)
         args << "--pace-requests";
-    QProcess sim;
-    sim.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), args);
-    QByteArray banner;
-    for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-        sim.waitForReadyRead(100);
-        banner += sim.readAllStandardOutput();
-    }
-    if (!banner.contains("ready")) {
-        std::fprintf(stderr, "cvm-sim did not start: %s\n", banner.constData());
+    QString error;
+    if (!sim.start(args, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return res;
     }
-    QuietUi ui;
-    cvm::ConsoleConfig cfg;
-    cfg.extraPorts = {link};
-    cfg.systemPorts = false;
-    cfg.opticalLog = false;
-    cvm::Console console(ui, cfg);
-    console.loadTexts(nullptr);
-    QElapsedTimer wait;
-    wait.start();
-    while (!console.steady() && wait.elapsed() < 120000) {
-        console.tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console.timerInterval(), 100)));
-    }
-    if (!console.steady()) {
+    QuietUiPort ui;
+    cvm::test::ConsoleOnPort rig(ui, sim.port());
+    rig.start();
+    cvm::Console& console = rig.console();
+    if (!rig.tickUntilSteady(120000, 100)) {
         std::fprintf(stderr, "the system was not read within 120 s\n");
         return res;
     }
@@ -111,8 +86,6 @@ Result measure(const QString& topology, Pace pace)
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the log line of the last exchange
     res.count = countFrom(log, before);
     res.ok = r == 1;
-    sim.terminate();
-    sim.waitForFinished(5000);
     return res;
 }
 

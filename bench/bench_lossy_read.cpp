@@ -3,62 +3,35 @@
 // Targets: within 30 s at drop=0.02, within 90 s at drop=0.05.
 // Run: ./run bench (or build-bench/bench_lossy_read [SEEDS]).
 
-#include "app/console.h"
 #include "link/link_engine.h"
+#include "support/console_rig.h"
+#include "support/quiet_ui_port.h"
+#include "support/sim_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
 
-class QuietUi : public cvm::UiPort {
-public:
-    void AddStatusComment(const QString&, int, const QString&) override {}
-    void ShowErrorDialog(const QString&, const QString&, const QString&) override {}
-    cvm::DialogResult ShowWarningDialog(const QString&, cvm::DialogButtons, cvm::DialogIcon, bool) override
-    {
-        return cvm::DialogResult::No;
-    }
-};
+using cvm::test::QuietUiPort;
 
 // Seconds from the console's first tick to steady polling; negative when it never got there.
 double timeToSteady(double drop, int seed, int limitS, cvm::LinkStats& stats)
 {
-    QTemporaryDir dir;
-    const QString link = dir.filePath("corvane");
-    QProcess sim;
-    sim.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"),
-              {"--demo", "--pace", "--link", link, "--faults", QStringLiteral("drop=%1,seed=%2").arg(drop).arg(seed)});
-    QByteArray banner;
-    for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-        sim.waitForReadyRead(100);
-        banner += sim.readAllStandardOutput();
-    }
-    if (!banner.contains("ready"))
+    cvm::test::SimProcess sim;
+    if (!sim.start({"--demo", "--pace", "--faults", QStringLiteral("drop=%1,seed=%2").arg(drop).arg(seed)}))
         return -1;
-    QuietUi ui;
-    cvm::ConsoleConfig cfg;
-    cfg.extraPorts = {link};
-    cfg.systemPorts = false;
-    cfg.opticalLog = false;
-    cvm::Console console(ui, cfg);
-    console.loadTexts(nullptr);
+    QuietUiPort ui;
+    cvm::test::ConsoleOnPort rig(ui, sim.port());
+    rig.start();
+    cvm::Console& console = rig.console();
     QElapsedTimer t;
     t.start();
-    while (!console.steady() && t.elapsed() < limitS * 1000LL) {
-        console.tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console.timerInterval(), 100)));
-    }
-    const double s = console.steady() ? t.elapsed() / 1000.0 : -1;
+    const double s = rig.tickUntilSteady(limitS * 1000, 100) ? t.elapsed() / 1000.0 : -1;
     stats = console.engine().linkStats();
-    sim.terminate();
-    sim.waitForFinished(5000);
     return s;
 }
 

@@ -3,9 +3,9 @@
 // complete. Targets: at most 1 % of one core, under 60 MB.
 // Run: build-bench/bench_polling_cpu [SECONDS] (default 60).
 
+#include "support/sim_process.h"
+
 #include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -17,19 +17,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    QTemporaryDir dir;
-    const QString link = dir.filePath("corvane");
-    QProcess sim;
-    sim.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), {"--demo", "--link", link});
-    QByteArray banner;
-    for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-        sim.waitForReadyRead(100);
-        banner += sim.readAllStandardOutput();
-    }
-    if (!banner.contains("ready")) {
-        std::fprintf(stderr, "cvm-sim did not start\n");
+    cvm::test::SimProcess sim;
+    QString error;
+    if (!sim.start({"--demo"}, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    const QString link = sim.port();
     const QByteArray prog = QByteArrayLiteral(CVM_BINARY_DIR "/cvmctl");
     const QByteArray port = link.toLocal8Bit();
     const QByteArray secs = QByteArray::number(seconds);
@@ -47,8 +41,7 @@ int main(int argc, char** argv)
     wait4(pid, &status, 0, &ru);
     timeval end{};
     gettimeofday(&end, nullptr);
-    sim.terminate();
-    sim.waitForFinished(5000);
+    sim.stop();
     const double wall = (end.tv_sec - start.tv_sec) + (end.tv_usec - start.tv_usec) / 1e6;
     const double cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     std::printf("cvmctl monitor for %d s: cpu %.3f s over %.1f s wall = %.2f %% of one core (target <= 1 %%); "

@@ -3,29 +3,15 @@
 // share of the time it spent in steady polling and the longest tick (no transaction may hang).
 // Run: build-bench/bench_soak [SECONDS] [FAULTS]
 
-#include "app/console.h"
+#include "support/console_rig.h"
+#include "support/quiet_ui_port.h"
+#include "support/sim_process.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-
-namespace {
-
-class QuietUi : public cvm::UiPort {
-public:
-    void AddStatusComment(const QString&, int, const QString&) override {}
-    void ShowErrorDialog(const QString&, const QString&, const QString&) override {}
-    cvm::DialogResult ShowWarningDialog(const QString&, cvm::DialogButtons, cvm::DialogIcon, bool) override
-    {
-        return cvm::DialogResult::No;
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,8 +19,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const QString faults =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("drop=0.02,badsum=0.02,echo=0.01");
-    QTemporaryDir dir;
-    const QString link = dir.filePath("corvane");
+    cvm::test::SimProcess sim; // the same link for every cable
     int pulls = 0;
     qint64 longestTick = 0, steadyMs = 0;
     int spells = 0;
@@ -42,22 +27,13 @@ int main(int argc, char** argv)
     total.start();
     // One simulator per cable: pulled after 150 s, reconnected 10 s later, replaced after 170 s.
     while (total.elapsed() < qint64(seconds) * 1000) {
-        QProcess sim;
-        sim.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"),
-                  {"--demo", "--link", link, "--faults", faults + QStringLiteral(",seed=%1").arg(pulls + 1),
-                   "--pull-cable-after", "150", "--reconnect-after", "160"});
-        QByteArray banner;
-        for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-            sim.waitForReadyRead(100);
-            banner += sim.readAllStandardOutput();
-        }
-        QuietUi ui;
-        cvm::ConsoleConfig cfg;
-        cfg.extraPorts = {link};
-        cfg.systemPorts = false;
-        cfg.opticalLog = false;
-        cvm::Console console(ui, cfg);
-        console.loadTexts(nullptr);
+        if (!sim.start({"--demo", "--faults", faults + QStringLiteral(",seed=%1").arg(pulls + 1), "--pull-cable-after",
+                        "150", "--reconnect-after", "160"}))
+            std::fprintf(stderr, "cvm-sim did not get ready\n");
+        cvm::test::QuietUiPort ui;
+        cvm::test::ConsoleOnPort rig(ui, sim.port());
+        rig.start();
+        cvm::Console& console = rig.console();
         QElapsedTimer phase;
         phase.start();
         bool wasSteady = false;
@@ -76,8 +52,7 @@ int main(int argc, char** argv)
             wasSteady = console.steady();
         }
         ++pulls;
-        sim.terminate();
-        sim.waitForFinished(5000);
+        sim.stop();
     }
     std::printf("soak %d s (%s): %d cables, %d times into steady polling, steady %.0f %% of the time, "
                 "longest tick %lld ms\n",

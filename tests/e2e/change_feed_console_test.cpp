@@ -5,17 +5,13 @@
 #include "app/console.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
-#include "sim/pty_server.h"
-#include "sim/sim_system.h"
-#include "sim/topology.h"
+#include "support/console_rig.h"
+#include "support/pty_rig.h"
 #include "support/recording_feed.h"
 #include "support/recording_ui_port.h"
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace cvm::test {
 namespace {
@@ -24,53 +20,29 @@ class FeedOnLine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
         QString error;
-        ASSERT_TRUE(server.open(&error)) << error.toStdString();
-        thread = std::thread([this] { server.serve(&serveError); });
-        ConsoleConfig cfg;
-        cfg.systemPorts = false;
-        cfg.opticalLog = false;
-        cfg.resourceFolder = QStringLiteral(CVM_BINARY_DIR);
-        cfg.logFolder = dir.filePath(QStringLiteral("logs"));
-        cfg.dataFolder = dir.filePath(QStringLiteral("data"));
-        cfg.extraPorts = {server.slaveName()};
-        cfg.iniMode = 1;
-        console = std::make_unique<Console>(ui, cfg);
-        ASSERT_EQ(console->loadTexts(nullptr), 1);
+        ASSERT_TRUE(pty.start(&error)) << error.toStdString();
+        rig = std::make_unique<ConsoleOnPort>(ui, pty.slaveName());
+        ASSERT_TRUE(rig->start(&error)) << error.toStdString();
+        console = &rig->console();
         feed = std::make_unique<RecordingFeed>(console->feed());
     }
     void TearDown() override
     {
         feed.reset();
-        console.reset();
-        server.requestStop();
-        if (thread.joinable())
-            thread.join();
+        rig.reset();
     }
-    void tickUntilSteady()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!console->steady() && t.elapsed() < 60000) {
-            console->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console->timerInterval(), 50)));
-        }
-        ASSERT_TRUE(console->steady());
-    }
+    void tickUntilSteady() { ASSERT_TRUE(rig->tickUntilSteady()); }
     void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
             console->tick();
     }
 
-    QTemporaryDir dir;
-    sim::SimSystem system{sim::demoTopology()};
-    sim::PtyServer server{system, sim::PtyOptions{}};
-    QString serveError;
-    std::thread thread;
+    SimOnPty pty;
     RecordingUiPort ui;
-    std::unique_ptr<Console> console;
+    std::unique_ptr<ConsoleOnPort> rig;
+    Console* console = nullptr;
     std::unique_ptr<RecordingFeed> feed;
 };
 

@@ -14,18 +14,15 @@
 #include "params/mic_params.h"
 #include "params/names.h"
 #include "routing/routing_edits.h"
-#include "sim/pty_server.h"
-#include "sim/sim_system.h"
-#include "sim/topology.h"
+#include "support/console_rig.h"
+#include "support/pty_rig.h"
 #include "support/recording_ui_port.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace cvm::test {
 namespace {
@@ -52,17 +49,6 @@ bool logHas(const RecordingUiPort& ui, const QString& part)
     return false;
 }
 
-ConsoleConfig baseConfig(const QTemporaryDir& dir)
-{
-    ConsoleConfig cfg;
-    cfg.systemPorts = false;
-    cfg.opticalLog = false;
-    cfg.resourceFolder = QStringLiteral(CVM_BINARY_DIR);
-    cfg.logFolder = dir.filePath(QStringLiteral("logs"));
-    cfg.dataFolder = dir.filePath(QStringLiteral("data"));
-    return cfg;
-}
-
 // The demo system on a pseudo-terminal, a CONTROL-mode console on its slave, read until steady.
 class ApplyOnLine : public ::testing::Test {
 protected:
@@ -70,36 +56,20 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString error;
-        ASSERT_TRUE(server.open(&error)) << error.toStdString();
-        thread = std::thread([this] { server.serve(&serveError); });
-        ConsoleConfig cfg = baseConfig(dir);
-        cfg.extraPorts = {server.slaveName()};
-        cfg.iniMode = 2;
-        console = std::make_unique<Console>(ui, cfg);
-        ASSERT_EQ(console->loadTexts(nullptr), 1);
-        QElapsedTimer t;
-        t.start();
-        while (!console->steady() && t.elapsed() < 60000) {
-            console->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console->timerInterval(), 50)));
-        }
-        ASSERT_TRUE(console->steady());
+        ASSERT_TRUE(pty.start(&error)) << error.toStdString();
+        rig = std::make_unique<ConsoleOnPort>(ui, pty.slaveName(), 2);
+        ASSERT_TRUE(rig->start(&error)) << error.toStdString();
+        console = &rig->console();
+        ASSERT_TRUE(rig->tickUntilSteady());
     }
-    void TearDown() override
-    {
-        console.reset();
-        server.requestStop();
-        if (thread.joinable())
-            thread.join();
-    }
+    void TearDown() override { rig.reset(); }
 
     QTemporaryDir dir;
-    sim::SimSystem system{sim::demoTopology()};
-    sim::PtyServer server{system, sim::PtyOptions{}};
-    QString serveError;
-    std::thread thread;
+    SimOnPty pty;
+    sim::SimSystem& system = pty.system();
     RecordingUiPort ui;
-    std::unique_ptr<Console> console;
+    std::unique_ptr<ConsoleOnPort> rig;
+    Console* console = nullptr;
 };
 
 TEST_F(ApplyOnLine, LoadingTheSavedFileGivesTheUnitsBackWhatTheyHeld)
@@ -244,13 +214,10 @@ TEST_F(ApplyOnLine, OffLineTheNextPollingStepTakesTheLoadedFileOver)
     ASSERT_EQ(console->configFiles().saveAs(file, 4), 1);
     const sim::SimTopology live = system.snapshot();
 
-    QTemporaryDir offDir;
-    ASSERT_TRUE(offDir.isValid());
     RecordingUiPort offUi;
-    ConsoleConfig cfg = baseConfig(offDir);
-    cfg.iniMode = 0;
-    Console off(offUi, cfg);
-    ASSERT_EQ(off.loadTexts(nullptr), 1);
+    ConsoleOnPort offRig(offUi, QString(), 0);
+    ASSERT_TRUE(offRig.start());
+    Console& off = offRig.console();
     off.tick(); // the first tick enters OFF-LINE
     ASSERT_TRUE(off.state().offLine());
     ASSERT_EQ(off.model().vxbs.uNum(), 0);
@@ -276,14 +243,14 @@ TEST_F(ApplyOnLine, OffLineTheNextPollingStepTakesTheLoadedFileOver)
     EXPECT_TRUE(logHas(offUi, QStringLiteral("[ ") + file + QStringLiteral(" ]")));
 
     // Saved again OFF-LINE, the file is the same.
-    const QString again = offDir.filePath(QStringLiteral("again.csv"));
+    const QString again = offRig.filePath(QStringLiteral("again.csv"));
     ASSERT_EQ(off.configFiles().saveAs(again, 4), 1);
     EXPECT_EQ(withoutStamp(readFile(again)), withoutStamp(readFile(file)));
 
     // A backup: the state it replaces is backed up first into the injected data folder, and the loaded
     // backup never stays the current file.
-    const QString backup = offDir.filePath(QStringLiteral("data/csv/backup200101_120000.csv"));
-    ASSERT_TRUE(QDir().mkpath(offDir.filePath(QStringLiteral("data/csv"))));
+    const QString backup = offRig.filePath(QStringLiteral("data/csv/backup200101_120000.csv"));
+    ASSERT_TRUE(QDir().mkpath(offRig.filePath(QStringLiteral("data/csv"))));
     ASSERT_TRUE(QFile::copy(file, backup));
     ASSERT_EQ(off.configFiles().OpenCsvFile(false, backup, true), LoadResult::Loaded);
     EXPECT_EQ(off.state().sysSts, PollState::TakeOverBackup);
@@ -295,7 +262,7 @@ TEST_F(ApplyOnLine, OffLineTheNextPollingStepTakesTheLoadedFileOver)
     EXPECT_TRUE(logHas(offUi, QStringLiteral("[ backup200101_120000.csv ]")));
     const QStringList backups = off.backups().list();
     ASSERT_EQ(backups.size(), 2) << backups.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(backups[0].startsWith(offDir.filePath(QStringLiteral("data/csv/backup"))));
+    EXPECT_TRUE(backups[0].startsWith(offRig.filePath(QStringLiteral("data/csv/backup"))));
 }
 
 } // namespace

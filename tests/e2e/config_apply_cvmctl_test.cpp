@@ -2,65 +2,30 @@
 // own commands, compared with the file, and applied again, by section and whole; saving the system
 // afterwards gives the same file. A file whose make-up differs is applied only with --yes.
 
+#include "support/cvmctl_rig.h"
+#include "support/sim_process.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
-const QString kSim = QStringLiteral(CVM_BINARY_DIR "/cvm-sim");
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using CliRun = cvm::test::ProgramRun;
 
 class ApplyCvmctl : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        // Per-user data of the programs stays inside the test's folder.
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        link = dir.filePath(QStringLiteral("corvane"));
-        sim.setProcessEnvironment(env);
-        sim.start(kSim, {QStringLiteral("--demo"), QStringLiteral("--link"), link});
-        ASSERT_TRUE(sim.waitForStarted());
-        QByteArray banner;
-        for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-            sim.waitForReadyRead(100);
-            banner += sim.readAllStandardOutput();
-        }
-        ASSERT_TRUE(banner.contains("ready")) << banner.toStdString();
+        QString error;
+        ASSERT_TRUE(sim.start({QStringLiteral("--demo")}, &error)) << error.toStdString();
+        cli.port = sim.port();
     }
-    void TearDown() override
+    // Per-user data of the programs stays inside the test's folder.
+    CliRun cvmctl(const QStringList& args, bool control = false)
     {
-        sim.terminate();
-        sim.waitForFinished(5000);
-    }
-    CliRun cvmctl(QStringList args, bool control = false)
-    {
-        if (control)
-            args = QStringList{QStringLiteral("--mode"), QStringLiteral("control")} + args;
-        args = QStringList{QStringLiteral("--port"), link} + args;
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(kCvmctl, args);
-        CliRun r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return control ? cli.control(args) : cli.onPort(args);
     }
     // Saves the connected system; the file without its time-stamp line.
     QByteArray saveSystem(const QString& name)
@@ -81,9 +46,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    QProcessEnvironment env;
-    QProcess sim;
-    QString link;
+    cvm::test::SimProcess sim;
+    cvm::test::CvmctlRig cli{dir.path()};
 };
 
 TEST_F(ApplyCvmctl, CompareListsTheChangesAndApplyUndoesThemSectionBySection)

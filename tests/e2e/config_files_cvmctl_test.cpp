@@ -2,73 +2,33 @@
 // the file, and reads files OFF-LINE (show, convert), refusing a file with an error by its line.
 
 #include "sim/topology.h"
+#include "support/cvmctl_rig.h"
+#include "support/sim_process.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
-const QString kSim = QStringLiteral(CVM_BINARY_DIR "/cvm-sim");
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using CliRun = cvm::test::ProgramRun;
 
 class ConfigE2e : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        // Per-user data of the programs stays inside the test's folder.
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    }
-    void TearDown() override
-    {
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            sim.waitForFinished(5000);
-        }
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void startSim()
     {
-        link = dir.filePath(QStringLiteral("corvane"));
-        sim.setProcessEnvironment(env);
-        sim.start(kSim, {QStringLiteral("--topology"), QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/small.json"),
-                         QStringLiteral("--link"), link});
-        ASSERT_TRUE(sim.waitForStarted());
-        QByteArray banner;
-        for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-            sim.waitForReadyRead(100);
-            banner += sim.readAllStandardOutput();
-        }
-        ASSERT_TRUE(banner.contains("ready")) << banner.toStdString();
+        QString error;
+        ASSERT_TRUE(sim.start(
+            {QStringLiteral("--topology"), QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/small.json")}, &error))
+            << error.toStdString();
+        link = sim.port();
     }
-    CliRun cvmctl(const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(kCvmctl, args);
-        CliRun r;
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
+    // Per-user data of the programs stays inside the test's folder.
+    CliRun cvmctl(const QStringList& args) { return cli.run(args); }
     QByteArray read(const QString& p)
     {
         QFile f(p);
@@ -82,8 +42,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    QProcessEnvironment env;
-    QProcess sim;
+    cvm::test::SimProcess sim;
+    cvm::test::CvmctlRig cli{dir.path()};
     QString link;
 };
 

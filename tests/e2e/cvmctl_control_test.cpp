@@ -1,70 +1,37 @@
 // cvmctl changing a system: routing and parameters sent to cvm-sim on a pseudo-terminal, each change seen
 // by the next, separate run (the simulated units keep what they were sent, as real ones do).
 
+#include "support/cvmctl_rig.h"
+#include "support/sim_process.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using CliRun = cvm::test::ProgramRun;
 
 class CvmctlControl : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        link_ = dir_.filePath("corvane");
-        sim_.start(QStringLiteral(CVM_BINARY_DIR "/cvm-sim"), simArgs() + QStringList{"--link", link_});
-        ASSERT_TRUE(sim_.waitForStarted());
-        QByteArray banner;
-        for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-            sim_.waitForReadyRead(100);
-            banner += sim_.readAllStandardOutput();
-        }
-        ASSERT_TRUE(banner.contains("ready")) << banner.toStdString();
-    }
-    void TearDown() override
-    {
-        sim_.terminate();
-        sim_.waitForFinished(5000);
+        QString error;
+        ASSERT_TRUE(sim_.start(simArgs(), &error)) << error.toStdString();
+        cli_.port = sim_.port();
+        cli_.timeoutMs = 90000;
     }
 
     virtual QStringList simArgs() { return {"--demo"}; }
 
-    CliRun cvmctl(QStringList args, bool control = false)
+    // The automatic backups go to a folder of this test, never to the user's.
+    CliRun cvmctl(const QStringList& args, bool control = false)
     {
-        QStringList all{"--port", link_};
-        if (control)
-            all << "--mode"
-                << "control";
-        all << args;
-        QProcess p;
-        // The automatic backups go to a folder of this test, never to the user's.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(CVM_BINARY_DIR "/cvmctl"), all);
-        CliRun r;
-        if (!p.waitForFinished(90000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exitCode = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return control ? cli_.control(args) : cli_.onPort(args);
     }
 
     // The routing entry with that number, or an empty object.
@@ -86,8 +53,8 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QString link_;
-    QProcess sim_;
+    cvm::test::SimProcess sim_;
+    cvm::test::CvmctlRig cli_{dir_.path()};
 };
 
 TEST_F(CvmctlControl, RouteAndUnrouteAreReadBackByTheNextRun)

@@ -1,62 +1,58 @@
 // cvmctl as a user runs it: against the in-process demo system and against cvm-sim on a pseudo-terminal.
 
 #include "sim/topology.h"
+#include "support/cvmctl_rig.h"
+#include "support/sim_process.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
-const QString kSim = QStringLiteral(CVM_BINARY_DIR "/cvm-sim");
 
 // Module words of the configuration file, by type code, written out here so that the test does not
 // lean on the console's own table.
 QString moduleWord(int type)
 {
     switch (type) {
-    case 1: return "MIC IN";
-    case 2: return "LINE IN";
-    case 3: return "LINE OUT";
-    case 4: return "AES3 IN";
-    case 5: return "AES3 OUT";
-    case 6: return "INTCM 2W";
-    case 7: return "AES3 I/O";
-    case 12: return "INTCM 2Wd";
-    case 13: return "INTCM 4W";
-    case 22: return "COMM.";
-    case 23: return "MADI";
-    case 24: return "GPI";
-    default: return "?";
+    case 1:
+        return "MIC IN";
+    case 2:
+        return "LINE IN";
+    case 3:
+        return "LINE OUT";
+    case 4:
+        return "AES3 IN";
+    case 5:
+        return "AES3 OUT";
+    case 6:
+        return "INTCM 2W";
+    case 7:
+        return "AES3 I/O";
+    case 12:
+        return "INTCM 2Wd";
+    case 13:
+        return "INTCM 4W";
+    case 22:
+        return "COMM.";
+    case 23:
+        return "MADI";
+    case 24:
+        return "GPI";
+    default:
+        return "?";
     }
 }
 
-struct ProcessRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using cvm::test::CvmctlRig;
+using cvm::test::ProgramRun;
 
-ProcessRun runCvmctl(const QStringList& args, int timeoutMs = 60000)
+ProgramRun runCvmctl(const QStringList& args)
 {
-    QProcess p;
-    p.start(kCvmctl, args);
-    ProcessRun r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "timed out";
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return CvmctlRig().run(args);
 }
 
 // The printed system equals the topology: units, slot by slot, boxes, clock.
@@ -83,9 +79,7 @@ void expectMatches(const QJsonObject& printed, const sim::SimTopology& topo)
                                    .arg(moduleWord(t.slots[s].type))
                                    .arg(t.slots[s].type == 22 ? 4 : t.slots[s].channels);
         for (const QJsonValue& m : u["modules"].toArray())
-            gotSlots << QString("%1 %2 %3")
-                            .arg(m["slot"].toString(), m["type"].toString())
-                            .arg(m["channels"].toInt());
+            gotSlots << QString("%1 %2 %3").arg(m["slot"].toString(), m["type"].toString()).arg(m["channels"].toInt());
         EXPECT_EQ(gotSlots, expectSlots);
         EXPECT_EQ(u["boxes"].toArray().size(), qsizetype(t.boxes.size()));
     }
@@ -96,7 +90,7 @@ void expectMatches(const QJsonObject& printed, const sim::SimTopology& topo)
 
 TEST(CvmctlStatus, DemoSystemIsPrintedAsItsTopology)
 {
-    const ProcessRun r = runCvmctl({"--demo", "status", "--json"});
+    const ProgramRun r = runCvmctl({"--demo", "status", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(r.out, &pe);
@@ -106,26 +100,16 @@ TEST(CvmctlStatus, DemoSystemIsPrintedAsItsTopology)
 
 TEST(CvmctlStatus, SixteenUnitsOverAPseudoTerminal)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString topoFile = QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/full16.json");
     QString why;
     const auto topo = sim::loadTopologyJson(topoFile, &why);
     ASSERT_TRUE(topo) << why.toStdString();
-    const QString link = dir.filePath("corvane");
-    QProcess simProc;
-    simProc.start(kSim, {"--topology", topoFile, "--link", link});
-    ASSERT_TRUE(simProc.waitForStarted());
-    QByteArray banner;
-    for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-        simProc.waitForReadyRead(100);
-        banner += simProc.readAllStandardOutput();
-    }
-    ASSERT_TRUE(banner.contains("ready")) << banner.toStdString();
+    cvm::test::SimProcess sim;
+    ASSERT_TRUE(sim.start({"--topology", topoFile}, &why)) << why.toStdString();
 
-    const ProcessRun r = runCvmctl({"--port", link, "status", "--json"}, 120000);
-    simProc.terminate();
-    simProc.waitForFinished(5000);
+    CvmctlRig cvmctl;
+    cvmctl.port = sim.port();
+    const ProgramRun r = cvmctl.onPort({"status", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     expectMatches(QJsonDocument::fromJson(r.out).object(), *topo);
 }
@@ -143,9 +127,11 @@ TEST(CvmctlStatus, UsageErrorsExitWithTwo)
         {{"--demo", "status", "--frobnicate"}, "unexpected argument"},
         {{"--demo", "monitor", "--seconds", "x"}, "--seconds"},
         {{}, "Usage"},
+        {{"--frobnicate", "status"}, "unknown option --frobnicate"},
+        {{"--demo", "--timeout"}, "--timeout needs a value"},
     };
     for (const Case& c : cases) {
-        const ProcessRun r = runCvmctl(c.args);
+        const ProgramRun r = runCvmctl(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
     }
@@ -154,7 +140,7 @@ TEST(CvmctlStatus, UsageErrorsExitWithTwo)
 TEST(CvmctlStatus, NoSystemBehindThePortIsAFailureWithAMessage)
 {
     QTemporaryDir dir;
-    const ProcessRun r = runCvmctl({"--port", dir.filePath("nothing-here"), "--timeout", "2", "status"});
+    const ProgramRun r = runCvmctl({"--port", dir.filePath("nothing-here"), "--timeout", "2", "status"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("no system could be read")) << r.err.toStdString();
 }

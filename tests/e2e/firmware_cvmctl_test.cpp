@@ -1,86 +1,40 @@
 // cvmctl firmware as a user runs it, against cvm-sim on a pseudo-terminal.
 
+#include "support/cvmctl_rig.h"
+#include "support/s_records.h"
+#include "support/sim_process.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
-const QString kSim = QStringLiteral(CVM_BINARY_DIR "/cvm-sim");
+using cvm::test::sRecordImage;
 
-QByteArray sRecords(int records)
+using CliRun = cvm::test::ProgramRun;
+
+CliRun cvmctl(const QStringList& args)
 {
-    QByteArray out = "S00600004844521B\r\n";
-    for (int r = 0; r < records; ++r) {
-        const int a = (r * 16) & 0xFFFF;
-        unsigned sum = 0x13 + unsigned(a >> 8) + unsigned(a & 0xFF);
-        QByteArray rec = "S113" + QByteArray::number(a, 16).rightJustified(4, '0').toUpper();
-        for (int i = 0; i < 16; ++i) {
-            rec += QByteArray::number((r + i) & 0xFF, 16).rightJustified(2, '0').toUpper();
-            sum += unsigned((r + i) & 0xFF);
-        }
-        out += rec + QByteArray::number(~sum & 0xFF, 16).rightJustified(2, '0').toUpper() + "\r\n";
-    }
-    return out + "S9030000FC\r\n";
-}
-
-class Sim {
-public:
-    explicit Sim(const QString& link)
-    {
-        p.start(kSim, {"--topology", QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/small.json"), "--link", link});
-        QByteArray banner;
-        for (int i = 0; i < 100 && !banner.contains("ready"); ++i) {
-            p.waitForReadyRead(100);
-            banner += p.readAllStandardOutput();
-        }
-        ready = banner.contains("ready");
-    }
-    ~Sim()
-    {
-        p.terminate();
-        p.waitForFinished(5000);
-    }
-    QProcess p;
-    bool ready = false;
-};
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
-
-CliRun cvmctl(const QStringList& args, int ms = 180000)
-{
-    QProcess p;
-    p.start(kCvmctl, args);
-    CliRun r;
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    cvm::test::CvmctlRig cli;
+    cli.timeoutMs = 180000;
+    return cli.run(args);
 }
 
 TEST(CvmctlFirmware, UpdatesTheSimulatedUnit)
 {
     QTemporaryDir dir;
-    const QString link = dir.filePath("corvane");
-    Sim sim(link);
-    ASSERT_TRUE(sim.ready);
+    cvm::test::SimProcess sim;
+    QString error;
+    ASSERT_TRUE(sim.start({"--topology", QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/small.json")}, &error))
+        << error.toStdString();
     const QString file = dir.filePath("vxb16.mot");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(sRecords(200));
+    f.write(sRecordImage(200));
     f.close();
     const QString log = dir.filePath("fw.log");
-    const CliRun r = cvmctl({"--port", link, "--log", log, "firmware", file});
+    const CliRun r = cvmctl({"--port", sim.port(), "--log", log, "firmware", file});
     if (r.err.contains("does not hand the units' texts"))
         GTEST_SKIP() << "the console does not hand the units' texts to an update yet";
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
@@ -98,7 +52,7 @@ TEST(CvmctlFirmware, ACorruptFileIsRefusedBeforeConnecting)
     const QString file = dir.filePath("bad.mot");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    QByteArray data = sRecords(4);
+    QByteArray data = sRecordImage(4);
     data[30] = data[30] == '0' ? '1' : '0'; // one digit of the first data record
     f.write(data);
     f.close();

@@ -14,9 +14,10 @@
 #include "monitor/mode_hooks.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
-#include "sim/pty_server.h"
 #include "sim/sim_system.h"
+#include "support/pty_rig.h"
 #include "support/recording_ui_port.h"
+#include "support/s_records.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -87,7 +88,7 @@ private:
 
 class FirmwareRig {
 public:
-    explicit FirmwareRig(sim::SimTopology topology) : system(std::move(topology)), server_(system, sim::PtyOptions{})
+    explicit FirmwareRig(sim::SimTopology topology) : pty_(std::move(topology)), system(pty_.system())
     {
         system.setUpdateTiming({150, 100, 200, 100});
         for (int i = 0; i <= 22; ++i)
@@ -109,20 +110,13 @@ public:
         port.close();
         stopServer();
     }
-    void stopServer()
-    {
-        if (thread_.joinable()) {
-            server_.requestStop();
-            thread_.join();
-        }
-    }
+    void stopServer() { pty_.stop(); }
 
     bool start(QString* error)
     {
-        if (!server_.open(error))
+        if (!pty_.start(error))
             return false;
-        thread_ = std::thread([this] { server_.serve(&serveError_); });
-        const PortResult r = port.open(server_.slaveName());
+        const PortResult r = port.open(pty_.slaveName());
         if (!r.ok()) {
             *error = r.text;
             return false;
@@ -181,22 +175,7 @@ public:
         mirror.store(int(state.sysSts));
     }
 
-    QString writeSRecords(const QString& name, int records)
-    {
-        QByteArray out = "S00600004844521B\r\n";
-        for (int r = 0; r < records; ++r) {
-            QByteArray rec = "S113" + QByteArray::number((r * 16) & 0xFFFF, 16).rightJustified(4, '0').toUpper();
-            unsigned sum = 0x13 + (((r * 16) >> 8) & 0xFF) + ((r * 16) & 0xFF);
-            for (int i = 0; i < 16; ++i) {
-                const int b = (r + i) & 0xFF;
-                rec += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
-                sum += unsigned(b);
-            }
-            out += rec + QByteArray::number(~sum & 0xFF, 16).rightJustified(2, '0').toUpper() + "\r\n";
-        }
-        out += "S9030000FC\r\n";
-        return writeFile(name, out);
-    }
+    QString writeSRecords(const QString& name, int records) { return writeFile(name, test::sRecordImage(records)); }
     QString writeFile(const QString& name, const QByteArray& data)
     {
         const QString path = dir.filePath(name);
@@ -206,7 +185,11 @@ public:
         return path;
     }
 
-    sim::SimSystem system;
+private:
+    test::SimOnPty pty_;
+
+public:
+    sim::SimSystem& system;
     QTemporaryDir dir;
     ConsoleState state;
     SystemModel model;
@@ -223,11 +206,6 @@ public:
     std::unique_ptr<CountingLink> link;
     std::unique_ptr<PollingCycle> polling;
     std::unique_ptr<FirmwareUpdate> update;
-
-private:
-    sim::PtyServer server_;
-    QString serveError_;
-    std::thread thread_;
 };
 
 } // namespace cvm::e2e

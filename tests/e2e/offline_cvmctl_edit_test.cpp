@@ -1,33 +1,18 @@
 // cvmctl edit as a user runs it: a system built and changed in a file, with no hardware at all.
 
+#include "support/cvmctl_rig.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-};
+using CliRun = cvm::test::ProgramRun;
 
 CliRun cvmctl(const QStringList& args)
 {
-    QProcess p;
-    p.start(kCvmctl, args);
-    CliRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return cvm::test::CvmctlRig().run(args);
 }
 
 QByteArray contents(const QString& path)

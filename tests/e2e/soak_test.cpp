@@ -2,53 +2,29 @@
 // reconnected cable. It must come back to steady polling after every fault, never hang in a transaction
 // and never crash.
 
-#include "app/console.h"
+#include "support/console_rig.h"
 #include "support/recording_ui_port.h"
+#include "support/sim_process.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
-const QString kSim = QStringLiteral(CVM_BINARY_DIR "/cvm-sim");
-
-bool waitForBanner(QProcess& p, const char* word, int ms)
-{
-    QByteArray seen;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        p.waitForReadyRead(50);
-        seen += p.readAllStandardOutput();
-        if (seen.contains(word))
-            return true;
-    }
-    return false;
-}
-
 TEST(Soak, FaultyWireAndPulledCableAlwaysReturnToSteadyPolling)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString link = dir.filePath("corvane");
-    QProcess simProc;
-    simProc.start(kSim, {"--demo", "--link", link, "--faults", "drop=0.002,badsum=0.02,echo=0.01,seed=3",
-                         "--pull-cable-after", "40", "--reconnect-after", "46"});
-    ASSERT_TRUE(simProc.waitForStarted());
-    ASSERT_TRUE(waitForBanner(simProc, "ready", 5000));
+    cvm::test::SimProcess sim;
+    QString error;
+    ASSERT_TRUE(sim.start({"--demo", "--faults", "drop=0.002,badsum=0.02,echo=0.01,seed=3", "--pull-cable-after", "40",
+                           "--reconnect-after", "46"},
+                          &error))
+        << error.toStdString();
 
     cvm::test::RecordingUiPort ui;
-    cvm::ConsoleConfig cfg;
-    cfg.extraPorts = {link};
-    cfg.systemPorts = false;
-    cfg.iniMode = 1;
-    cfg.opticalLog = false;
-    cfg.resourceFolder = QStringLiteral(CVM_BINARY_DIR);
-    cvm::Console console(ui, cfg);
-    ASSERT_EQ(console.loadTexts(nullptr), 1);
+    cvm::test::ConsoleOnPort rig(ui, sim.port());
+    ASSERT_TRUE(rig.start());
+    cvm::Console& console = rig.console();
 
     QElapsedTimer total;
     total.start();
@@ -76,8 +52,7 @@ TEST(Soak, FaultyWireAndPulledCableAlwaysReturnToSteadyPolling)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console.timerInterval(), 100)));
     }
-    simProc.terminate();
-    simProc.waitForFinished(5000);
+    sim.stop();
 
     // A transaction never hangs: the longest tick is bounded by the retries of one command (3 attempts with
     // 1 s pauses and 2 s waits), with room for a slow machine.

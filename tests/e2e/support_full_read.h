@@ -13,15 +13,14 @@
 #include "monitor/console_state.h"
 #include "monitor/status_reader.h"
 #include "sim/in_process.h"
-#include "sim/pty_server.h"
 #include "sim/sim_system.h"
+#include "support/pty_rig.h"
 #include "support/recording_ui_port.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <memory>
-#include <thread>
 
 namespace cvm::e2e {
 
@@ -68,25 +67,21 @@ public:
     std::unique_ptr<StatusReader> reader;
 };
 
-// The simulated system on a pseudo-terminal, the console on a POSIX serial port opened on its slave.
+// The simulated system on a pseudo-terminal, the console core on a POSIX serial port opened on its slave.
 class PtyRig {
 public:
-    explicit PtyRig(sim::SimTopology topology) : system_(std::move(topology)), server_(system_, sim::PtyOptions{}) {}
+    explicit PtyRig(sim::SimTopology topology) : pty_(std::move(topology)) {}
     ~PtyRig()
     {
         core.reset(); // detaches the engine from the port first
         port_.close();
-        if (thread_.joinable()) {
-            server_.requestStop();
-            thread_.join();
-        }
+        pty_.stop();
     }
     bool start(QString* error)
     {
-        if (!server_.open(error))
+        if (!pty_.start(error))
             return false;
-        thread_ = std::thread([this] { server_.serve(&serveError_); });
-        const PortResult r = port_.open(server_.slaveName());
+        const PortResult r = port_.open(pty_.slaveName());
         if (!r.ok()) {
             *error = r.text;
             return false;
@@ -94,14 +89,11 @@ public:
         core = std::make_unique<ConsoleCore>(port_);
         return true;
     }
-    sim::SimSystem& system() { return system_; }
+    sim::SimSystem& system() { return pty_.system(); }
     std::unique_ptr<ConsoleCore> core;
 
 private:
-    sim::SimSystem system_;
-    sim::PtyServer server_;
-    QString serveError_;
-    std::thread thread_;
+    test::SimOnPty pty_;
     PosixSerialPort port_;
 };
 

@@ -1,22 +1,19 @@
 // cvmctl versions and update-check as a user runs them, against the in-process demo system and a
 // throw-away HTTPS server.
 
+#include "support/cvmctl_rig.h"
 #include "update/tls_test_server.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kCvmctl = QStringLiteral(CVM_BINARY_DIR "/cvmctl");
 const QByteArray kFirmware = "S00F000068656C6C6F202020202000003C\r\n"
                              "S11F00007C0802A6900100049421FFF07C6C1B787C8C23783C6000003863000026\r\n"
                              "S9030000FC\r\n";
@@ -39,29 +36,10 @@ struct CliRun {
 // Runs cvmctl while this thread's event loop keeps serving (the test's HTTPS server lives on it).
 CliRun runServing(const QStringList& args, const QString& home)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    p.setProcessEnvironment(env);
-    QEventLoop loop;
-    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    p.start(kCvmctl, args);
-    loop.exec();
-    CliRun r;
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    cvm::test::CvmctlRig cli(home);
+    cli.serveEvents = true;
+    const cvm::test::ProgramRun p = cli.run(args);
+    return {p.exitCode, QString::fromUtf8(p.out), QString::fromUtf8(p.err)};
 }
 
 TEST(CvmctlVersions, TheDemoSystemsVersionsAsJsonAndAppendedCsv)

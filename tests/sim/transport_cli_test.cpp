@@ -1,4 +1,5 @@
 #include "sim/sim_options.h"
+#include "support/program_run.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -94,20 +95,18 @@ protected:
 
 TEST_F(SimProgram, HelpExitsZeroAndBadOptionsExitTwo)
 {
-    QProcess help;
-    help.start(program, {QStringLiteral("--help")});
-    ASSERT_TRUE(help.waitForFinished(30000));
-    EXPECT_EQ(help.exitCode(), 0);
-    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const cvm::test::ProgramRun help = cvm::test::runProgram(program, {QStringLiteral("--help")}, env, 30000);
+    EXPECT_EQ(help.exitCode, 0);
+    const QString text = QString::fromUtf8(help.out);
     for (const char* opt : {"--topology", "--demo", "--link", "--faults", "--pace", "--delay", "--bootloader",
                             "--pull-cable-after", "--reconnect-after", "--log"})
         EXPECT_TRUE(text.contains(QLatin1String(opt))) << opt;
 
-    QProcess bad;
-    bad.start(program, {QStringLiteral("--delay"), QStringLiteral("soon")});
-    ASSERT_TRUE(bad.waitForFinished(30000));
-    EXPECT_EQ(bad.exitCode(), 2);
-    EXPECT_TRUE(QString::fromUtf8(bad.readAllStandardError()).contains(QStringLiteral("--delay")));
+    const cvm::test::ProgramRun bad =
+        cvm::test::runProgram(program, {QStringLiteral("--delay"), QStringLiteral("soon")}, env, 30000);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(QString::fromUtf8(bad.err).contains(QStringLiteral("--delay")));
 }
 
 TEST_F(SimProgram, ServesUntilTerminatedAndRemovesItsLink)

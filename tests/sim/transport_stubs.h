@@ -4,6 +4,7 @@
 
 #include "link/device_end.h"
 #include "sim/responder.h"
+#include "support/server_run.h"
 
 #include <QStringList>
 #include <atomic>
@@ -115,51 +116,7 @@ private:
     Bytes received_;
 };
 
-// Runs a transport's server (PtyServer, TcpServer) on its own thread and collects its status lines.
-template <class Server, class Options> class ServerRun {
-public:
-    ServerRun(sim::Responder& r, Options o) : server(r, std::move(o))
-    {
-        server.setEventSink([this](const QString& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            events.append(line);
-            cv.notify_all();
-        });
-    }
-    ~ServerRun() { stop(); }
-    bool start(QString* error)
-    {
-        if (!server.open(error))
-            return false;
-        thread = std::thread([this] { rc = server.serve(&serveError); });
-        return true;
-    }
-    void stop()
-    {
-        if (thread.joinable()) {
-            server.requestStop();
-            thread.join();
-        }
-    }
-    // Waits (generously) until `line` has been announced `count` times.
-    bool waitEvent(const QString& line, int count = 1)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return events.count(line) >= count; });
-    }
-    QStringList eventsSoFar()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return events;
-    }
-
-    Server server;
-    std::thread thread;
-    int rc = -1;
-    QString serveError;
-    std::mutex mutex;
-    std::condition_variable cv;
-    QStringList events;
-};
+// The servers run on a thread of their own (tests/support).
+using cvm::test::ServerRun;
 
 } // namespace simtest

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "firmware/firmware_update.h"
 #include "sim/demo_link.h"
+#include "support/s_records.h"
 #include "ui/firmware_window.h"
 #include "ui/status_window.h"
 #include "ui_test_env.h"
@@ -22,22 +23,7 @@ using namespace cvm::ui;
 
 namespace {
 
-// A well-formed Motorola S-record file of `records` 16-byte data records.
-QByteArray sRecords(int records)
-{
-    QByteArray out = "S00600004844521B\r\n";
-    for (int r = 0; r < records; ++r) {
-        const int a = (r * 16) & 0xFFFF;
-        unsigned sum = 0x13 + unsigned(a >> 8) + unsigned(a & 0xFF);
-        QByteArray rec = "S113" + QByteArray::number(a, 16).rightJustified(4, '0').toUpper();
-        for (int i = 0; i < 16; ++i) {
-            rec += QByteArray::number((r + i) & 0xFF, 16).rightJustified(2, '0').toUpper();
-            sum += unsigned((r + i) & 0xFF);
-        }
-        out += rec + QByteArray::number(~sum & 0xFF, 16).rightJustified(2, '0').toUpper() + "\r\n";
-    }
-    return out + "S9030000FC\r\n";
-}
+using test::sRecordImage;
 
 class FirmwareWindowTest : public ::testing::Test, public test::UiFixture {
 protected:
@@ -71,7 +57,7 @@ protected:
         programFile = dir.filePath(code + QStringLiteral("_main.mot"));
         QFile f(programFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(sRecords(400));
+        f.write(sRecordImage(400));
     }
 
     FirmwareWindow& window() { return *w->firmwareWindow(); }
