@@ -30,6 +30,7 @@
 #include "monitor/status_hooks.h"
 #include "monitor/status_journal.h"
 #include "monitor/status_reader.h"
+#include "offline/offline_editor.h"
 
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
@@ -355,6 +356,9 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     configFiles_ = std::make_unique<ConfigFiles>(model_, state_, *fileUi_, texts_, *backups_, *recent_, clock(),
                                                  configTargets_.get());
     configFiles_->nameCodec = [this] { return commands_->nameCodec(); };
+    offline_ = std::make_unique<OfflineEditor>(model_, state_, *ui_, texts_, feed_);
+    offline_->rereadRouting = [this](bool log) { configTargets_->RdAllRtNoAndGrp(false, log); };
+    offline_->markConfigChanged = [this] { configFiles_->set_changed = true; };
     modeHooks_ = std::make_unique<FileModeHooks>(*config_.modeHooks, *this);
 
     steps_ = std::make_unique<Steps>(*this);
@@ -368,6 +372,7 @@ Console::~Console()
     polling_.reset();
     steps_.reset();
     modeHooks_.reset();
+    offline_.reset();
     configFiles_.reset();
     fileUi_.reset();
     configTargets_.reset();

@@ -36,6 +36,7 @@ class GroupRouting;
 class IntercomParams;
 class MicParams;
 class Names;
+class OfflineEditor;
 class RoutingEdits;
 class RoutingNumbers;
 class StatusReaderAdapter;
@@ -176,6 +177,8 @@ public:
     // The engines' side of applying a loaded file to the connected units.
     ConfigApplyTargets* configApplyTargets();
     ConfigTargets& configTargets() { return *configTargets_; }
+    // --- off-line editing of the system's make-up (units, modules, boxes)
+    OfflineEditor& offline() { return *offline_; }
 
 private:
     class Steps;
@@ -232,6 +235,7 @@ private:
     std::unique_ptr<ConfigTargets> configTargets_;
     std::unique_ptr<FileUiPort> fileUi_;
     std::unique_ptr<ConfigFiles> configFiles_;
+    std::unique_ptr<OfflineEditor> offline_;
     std::unique_ptr<FileModeHooks> modeHooks_;
     std::unique_ptr<Steps> steps_;
     std::unique_ptr<PollingCycle> polling_;

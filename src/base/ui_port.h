@@ -2,10 +2,13 @@
 // The only way the core reaches a person. The desktop console implements it with widgets, cvmctl with
 // flags and stderr, and the tests with a recorder that answers dialogs from a queue.
 
+#include "base/add_dialog.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace cvm {
 
@@ -94,6 +97,8 @@ public:
     // Before a change of the whole system (initialising parameters, clearing routings): the save prompt
     // and the automatic backup of the configuration files. False: the operator cancelled.
     virtual bool askSaveBeforeWholeChange() { return true; }
+    // The add dialog of an off-line unit or box; nothing when it was cancelled (the default).
+    virtual std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& /*spec*/) { return std::nullopt; }
 };
 
 } // namespace cvm

@@ -163,9 +163,7 @@ int runEdit(CliContext& ctx, const QStringList& argsIn)
         return kExitFailure;
     }
 
-    OfflineHooks hooks;
-    OfflineEditor editor(c->model(), c->state(), c->ui(), c->texts(), hooks);
-    editor.rereadRouting = [c](bool log) { c->configTargets().RdAllRtNoAndGrp(false, log); };
+    OfflineEditor& editor = c->offline();
     int unit = 0;
     int32_t r = OflResult::BadCode;
     auto need = [&](qsizetype n) { return args.size() == n; };

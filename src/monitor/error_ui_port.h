@@ -34,6 +34,8 @@ public:
     void closeErrorDialog(const QString& tag) override { ui_.closeErrorDialog(tag); }
     void setErrorDialogTopMost(const QString& tag, bool on) override { ui_.setErrorDialogTopMost(tag, on); }
     QSize screenSize() const override { return ui_.screenSize(); }
+    bool askSaveBeforeWholeChange() override { return ui_.askSaveBeforeWholeChange(); }
+    std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override { return ui_.askAddDialog(spec); }
 
 private:
     UiPort& ui_;

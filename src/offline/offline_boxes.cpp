@@ -203,32 +203,26 @@ int32_t OfflineEditor::AddDeleteBox(int cntxtId, const QString& strId, int monCh
     const int bidx = InitBoxParamsOFL(uidx, id, byte, fdr);
 
     const CcsBox* nb = u->box(bidx);
-    hooks_.rebuildTree();
+    publish(ChangeKind::Units);
     model_.seldSlot = static_cast<uint8_t>(slot);
     model_.seldBoxIdx = 255;
-    hooks_.selectionChanged();
-    hooks_.resetEditorItem();
-    hooks_.redrawUnitPicture();
+    publish(ChangeKind::Selection);
     log(boxKindText(*nb) + QStringLiteral(" Box") + cs(63) +
         InSqar(QStringLiteral("Unit Id: ") + QString::number(u->id + 1)) +
         InSqar(QStringLiteral("Slot: ") + ConstData::slotLetter(slot)) +
         InSqar(QStringLiteral("Box Id: ") + BoxIdStr(id)));
-    hooks_.selectBoxOnAppearancePage(bidx);
-    hooks_.markConfigChanged();
-    hooks_.refreshHaControl();
+    configChanged();
     return OflResult::Ok;
 }
 
 void OfflineEditor::afterBoxOperation(VxbUnit& unit, int slot)
 {
-    hooks_.rebuildTree();
+    publish(ChangeKind::Units);
     model_.seldUnit = unit.id;
     model_.seldSlot = static_cast<uint8_t>(slot);
     model_.seldBoxIdx = 255;
-    hooks_.selectionChanged();
-    hooks_.redrawUnitPicture();
-    hooks_.markConfigChanged();
-    hooks_.refreshHaControl();
+    publish(ChangeKind::Selection);
+    configChanged();
 }
 
 void OfflineEditor::RemoveOneBox(int trg_unit, int trg_box)
@@ -284,12 +278,11 @@ int32_t OfflineEditor::ChangeBoxID(uint8_t newId)
         InSqar(QStringLiteral("Box Id: ") + QString::number(oldId, 16).toUpper() + QStringLiteral("->") +
                QString::number(newId, 16).toUpper()));
     const uint8_t slot = b->comm_slt;
-    hooks_.rebuildTree();
+    publish(ChangeKind::Units);
     model_.seldSlot = slot;
-    hooks_.selectionChanged();
-    hooks_.resetEditorItem();
-    hooks_.selectBoxInTree(dispOdr);
-    hooks_.markConfigChanged();
+    publish(ChangeKind::Selection);
+    feed_.publish(Change::of(ChangeKind::Selection).aboutNumber(dispOdr));
+    configChanged();
     UpdateConfigOffLine(100, true);
     return OflResult::Ok;
 }

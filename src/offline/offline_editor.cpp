@@ -34,8 +34,8 @@ bool isBoxAddCode(int c)
 } // namespace
 
 OfflineEditor::OfflineEditor(SystemModel& model, ConsoleState& state, UiPort& ui, const MessageTables& texts,
-                             OfflineHooks& hooks)
-    : model_(model), state_(state), ui_(ui), texts_(texts), hooks_(hooks)
+                             ChangeFeed& feed)
+    : model_(model), state_(state), ui_(ui), texts_(texts), feed_(feed)
 {
 }
 
@@ -71,7 +71,7 @@ void OfflineEditor::setMrx(bool on)
     model_.mrx = Mrx72Ver{};
     if (on)
         model_.mrx.SverMaj = 1;
-    hooks_.mrxPresentation(on);
+    publish(ChangeKind::Units);
 }
 
 int OfflineEditor::boxLoad(const VxbUnit& unit)
@@ -105,11 +105,9 @@ int32_t OfflineEditor::addOrDeleteNode(int id)
     }
     if (r < 0)
         return r;
-    if (id <= 4)
-        hooks_.refreshEditorUnitInfo();
     UpdateConfigOffLine(id, true);
     if (id <= 4)
-        hooks_.redrawUnitNameBackground();
+        publish(ChangeKind::UnitSettings);
     return r;
 }
 
@@ -164,7 +162,7 @@ bool OfflineEditor::ShowAddWindow(int cntxt_id)
             isUnitCode(cntxt_id) && model_.vxbs.uNum() >= kMaxUnits ? OflResult::SystemFull : OflResult::NoSelection;
         return false;
     }
-    const std::optional<AddDialogChoice> choice = hooks_.showAddDialog(*spec);
+    const std::optional<AddDialogChoice> choice = ui_.askAddDialog(*spec);
     if (!choice)
         return false;
     if (!spec->ids.contains(choice->id)) {
@@ -202,7 +200,7 @@ int32_t OfflineEditor::AddCopyDeleteUnit(int cntxtId, const QString& strId, cons
                 InSqar(QStringLiteral("Unit Id: ") + QString::number(oldNumber)));
         model_.RebuildIdxOfUid();
         ManageAftUnitNumChg(4, 255);
-        afterUnitOperation(255);
+        afterUnitOperation();
         return OflResult::Ok;
     }
     if (!isUnitCode(cntxtId))
@@ -269,7 +267,7 @@ int32_t OfflineEditor::AddCopyDeleteUnit(int cntxtId, const QString& strId, cons
         }
     }
     ManageAftUnitNumChg(cntxtId, id);
-    afterUnitOperation(id);
+    afterUnitOperation();
     return OflResult::Ok;
 }
 
@@ -288,27 +286,29 @@ void OfflineEditor::DeleteOneUnit(int trg_unit)
 
 void OfflineEditor::ManageAftUnitNumChg(int cntxtId, int id)
 {
-    hooks_.rebuildTree();
-    hooks_.refreshClockMasterChoice();
+    publish(ChangeKind::Units);
+    publish(ChangeKind::SystemSettings);
     model_.seldSlot = 255;
     model_.seldBoxIdx = 255;
     if (cntxtId == 4) {
         model_.seldUnit = 255;
-        hooks_.clearEditorMonitorLabels();
     } else {
         model_.seldUnit = static_cast<uint8_t>(id);
     }
-    hooks_.selectionChanged();
-    hooks_.redrawUnitPicture();
+    publish(ChangeKind::Selection);
 }
 
-void OfflineEditor::afterUnitOperation(int id)
+void OfflineEditor::afterUnitOperation()
 {
-    hooks_.setCopyUnitMenuEnabled(!model_.vxbs.units.empty());
-    if (id != 255)
-        hooks_.selectUnitOnTopologyPage(id);
-    hooks_.markConfigChanged();
-    hooks_.refreshHaControl();
+    publish(ChangeKind::Topology);
+    configChanged();
+}
+
+void OfflineEditor::configChanged()
+{
+    if (markConfigChanged)
+        markConfigChanged();
+    publish(ChangeKind::File);
 }
 
 int32_t OfflineEditor::changeUnitID(const QString& newIDStr)
@@ -340,7 +340,7 @@ int32_t OfflineEditor::changeUnitID(const QString& newIDStr)
     model_.seldUnit = static_cast<uint8_t>(newId);
     model_.seldSlot = 255;
     model_.seldBoxIdx = 255;
-    hooks_.selectionChanged();
+    publish(ChangeKind::Selection);
     DelVXBtmpInfo(oldId);
     return OflResult::Ok;
 }
@@ -367,11 +367,9 @@ void OfflineEditor::UpdateConfigOffLine(int cntxtId, bool msgout)
 {
     if (rereadRouting)
         rereadRouting(msgout);
-    hooks_.refreshRoutingLists(msgout);
-    hooks_.refreshClockMasterChoice();
-    hooks_.bringMainWindowToFront();
+    publish(ChangeKind::SystemSettings); // the clock-master choice lists the units
     if (cntxtId < 5)
-        hooks_.refreshEditorUnitPage();
+        publish(ChangeKind::UnitSettings);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -396,9 +394,8 @@ int32_t OfflineEditor::addUnitAt(int kind, int number, const QString& name)
         return r;
     r = AddCopyDeleteUnit(kind, QString::number(number), name, false, false, false, false, QString());
     if (r == OflResult::Ok) {
-        hooks_.refreshEditorUnitInfo();
         UpdateConfigOffLine(kind, true);
-        hooks_.redrawUnitNameBackground();
+        publish(ChangeKind::UnitSettings);
     }
     return r;
 }
@@ -415,9 +412,8 @@ int32_t OfflineEditor::copyUnitAt(int srcId, int number, const QString& name, bo
     const int32_t r =
         AddCopyDeleteUnit(3, QString::number(number), n, params, params && names, boxes, false, QString());
     if (r == OflResult::Ok) {
-        hooks_.refreshEditorUnitInfo();
         UpdateConfigOffLine(3, true);
-        hooks_.redrawUnitNameBackground();
+        publish(ChangeKind::UnitSettings);
     }
     return r;
 }

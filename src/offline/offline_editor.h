@@ -3,7 +3,8 @@
 // removes and renumbers units, puts modules into slots (carrying over what the new module can keep),
 // adds, removes and renumbers boxes on communication-interface modules, and keeps the records
 // consistent: box-id lists and counts, `boxTotal`, `IdxOfUid`, the MRX mark, default parameters and
-// names, routing and group numbers. Every change is logged and followed by the refresh hooks.
+// names, routing and group numbers. Every change is logged and published on the change feed; the add
+// dialog is a question on UiPort.
 //
 // Unit operations address units by their list position (`trg_unit`) internally; the facade functions
 // work on the console's selection, the `...At` functions on explicit targets (cvmctl, tests). An edit
@@ -11,12 +12,13 @@
 //
 // Threads: user-interface thread only.
 
+#include "base/add_dialog.h"
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/frame.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
-#include "offline/offline_hooks.h"
 
 #include <QString>
 #include <cstdint>
@@ -49,7 +51,7 @@ public:
     static constexpr int kLoad6Slots = 5;
     static constexpr int kLoad11Slots = 10;
 
-    OfflineEditor(SystemModel& model, ConsoleState& state, UiPort& ui, const MessageTables& texts, OfflineHooks& hooks);
+    OfflineEditor(SystemModel& model, ConsoleState& state, UiPort& ui, const MessageTables& texts, ChangeFeed& feed);
     OfflineEditor(const OfflineEditor&) = delete;
     OfflineEditor& operator=(const OfflineEditor&) = delete;
 
@@ -111,6 +113,8 @@ public:
     // The follow-up's routing part: read the routing and group numbers of the off-line model again and
     // rebuild the free-number maps, the group list and the routing list (the console's routing engines).
     std::function<void(bool log)> rereadRouting;
+    // The configuration now differs from the last saved one (the console marks its file changed).
+    std::function<void()> markConfigChanged;
     void DelVXBtmpInfo(int uid);
     // A box renumbered off-line lives on under its new id: the last load's copy under the old id must not
     // come back as a "removed" box at the next save.
@@ -130,15 +134,17 @@ private:
     VxbUnit* selectedUnit();
     void log(const QString& text, const QString& colour = QStringLiteral("WhiteSmoke"));
     QString cs(int i) const { return texts_.text(MsgTable::CurrStsStrs, i); }
-    void afterUnitOperation(int id);
+    void afterUnitOperation();
     void afterBoxOperation(VxbUnit& unit, int slot);
     void setMrx(bool on);
+    void configChanged();
+    void publish(ChangeKind what, int unitIdx = -1) { feed_.publish(what, unitIdx); }
 
     SystemModel& model_;
     ConsoleState& state_;
     UiPort& ui_;
     const MessageTables& texts_;
-    OfflineHooks& hooks_;
+    ChangeFeed& feed_;
     int32_t lastResult_ = OflResult::Ok;
 };
 

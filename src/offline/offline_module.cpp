@@ -130,12 +130,10 @@ int32_t OfflineEditor::ChgModule(int cntxtId)
     }
     InitModuleParamsOFL(uidx, slot, oldType, oldCount, choice->type, newCount);
 
-    hooks_.rebuildTree();
+    publish(ChangeKind::Units);
     model_.seldBoxIdx = 255;
-    hooks_.selectionChanged();
-    hooks_.resetEditorItem();
-    hooks_.redrawUnitPicture();
-    hooks_.markConfigChanged();
+    publish(ChangeKind::Selection);
+    configChanged();
     log(cs(35) + QStringLiteral(": ") + InSqar(QStringLiteral("Unit Id: ") + QString::number(u->id + 1)) +
         InSqar(QStringLiteral("Slot: ") + ConstData::slotLetter(slot)) +
         InSqar(ConstData::modStr(oldType) + QStringLiteral(" -> ") + ConstData::modStr(choice->type)));

@@ -3,7 +3,7 @@
 // or the new box's id (with the commentary box options). The editor decides what it offers
 // (AddDialogSpec); the dialog returns what the operator chose.
 
-#include "offline/offline_hooks.h"
+#include "base/add_dialog.h"
 
 #include <QDialog>
 #include <optional>

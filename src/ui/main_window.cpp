@@ -94,6 +94,8 @@ MainWindow::~MainWindow()
     QCoreApplication::removeTranslator(&qtTranslator_);
     pollTimer_.stop();
     hooks_->attach(nullptr);
+    feedSub_.reset();
+    ui_.setAddDialogRunner({});
     ui_.setReporter(nullptr);
     ui_.setStatusWindow(nullptr);
     ui_.setLogForward({});
@@ -173,14 +175,12 @@ void MainWindow::startUp()
     const bool textsOk = console_->loadTexts(&message) == 1;
     installQtTranslations(culture_, qtTranslator_);
 
-    offline_ = std::make_unique<OfflineEditor>(console_->model(), console_->state(), console_->ui(), console_->texts(),
-                                               *hooks_);
-    offline_->rereadRouting = [this](bool log) { console_->configTargets().RdAllRtNoAndGrp(false, log); };
+    ui_.setAddDialogRunner([this](const AddDialogSpec& spec) { return showAddDialog(spec); });
     treeFacade_ = std::make_unique<DeviceTreeActions>(*console_);
     treeFacade_->selectionChanged = [this] { treeSelectionChanged(); };
-    treeFacade_->addDelNode = [this](int code) { return offline_->addOrDeleteNode(code); };
-    treeFacade_->chgUnitId = [this](const QString& n) { return offline_->changeUnitID(n); };
-    treeFacade_->chgBoxId = [this](uint8_t id) { return offline_->changeBoxID(id); };
+    treeFacade_->addDelNode = [this](int code) { return console_->offline().addOrDeleteNode(code); };
+    treeFacade_->chgUnitId = [this](const QString& n) { return console_->offline().changeUnitID(n); };
+    treeFacade_->chgBoxId = [this](uint8_t id) { return console_->offline().changeBoxID(id); };
     ConfigFiles& files = console_->configFiles();
     files.appName = kAppName;
     files.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
@@ -195,6 +195,7 @@ void MainWindow::startUp()
     buildFirmwareUpdate();
     buildRoutingWindows();
     hooks_->attach(this);
+    feedSub_ = console_->feed().subscribe([this](const Change& c) { onFeed(c); });
     connect(&pollTimer_, &QTimer::timeout, this, &MainWindow::tick);
     // The polling cycle stops and restarts its timer from inside operations too (the program update
     // hands the port over and back).

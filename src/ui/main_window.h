@@ -4,8 +4,9 @@
 // timer that drives the polling cycle. It owns the Console; the child windows reach it through their
 // facades and hold no model.
 
+#include "base/add_dialog.h"
+#include "base/change_feed.h"
 #include "firmware/firmware_update.h"
-#include "offline/offline_hooks.h"
 #include "ui/settings_store.h"
 #include "ui/widget_ui_port.h"
 
@@ -160,7 +161,7 @@ public:
     DeviceTreeActions& treeFacade() { return *treeFacade_; }
 
     // The off-line editor behind the device tree's menus.
-    OfflineEditor& offlineEditor() { return *offline_; }
+    OfflineEditor& offlineEditor();
     std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec);
 
     // --- called by the core's hooks
@@ -206,6 +207,8 @@ private:
     void buildFileMenuItems(QMenu* file);
     void buildFirmwareUpdate();
     void buildRoutingWindows();
+    // What the main window and its device tree do with a change the core published.
+    void onFeed(const Change& change);
     bool routingWindowsMayOpen() const;
     void afterFileCommand();
     void startUp();
@@ -229,7 +232,6 @@ private:
     std::unique_ptr<sim::DemoLink> demo_;
     std::unique_ptr<Console> console_;
     std::unique_ptr<DeviceTreeActions> treeFacade_;
-    std::unique_ptr<OfflineEditor> offline_;
     std::unique_ptr<EngineFirmwareLink> firmwareLink_;
     std::unique_ptr<FirmwareUpdate> firmware_;
     FirmwareWindow* firmwareWindow_ = nullptr;
@@ -238,6 +240,7 @@ private:
     QTranslator qtTranslator_; // Qt's own button texts in the culture
     QString newCulture_;
     QTimer pollTimer_;
+    ChangeFeed::Subscription feedSub_;
 
     QMdiArea* mdi_ = nullptr;
     DeviceTree* tree_ = nullptr;

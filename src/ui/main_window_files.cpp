@@ -15,8 +15,8 @@
 #include "update/update_settings.h"
 
 #include <QMenu>
-#include <QSettings>
 #include <QPushButton>
+#include <QSettings>
 
 namespace cvm::ui {
 
@@ -173,11 +173,11 @@ void MainWindow::newFile()
     m.InitSelectSet();
     while (m.vxbs.uNum() > 0) {
         const size_t before = m.vxbs.uNum();
-        offline_->DeleteOneUnit(0);
+        console_->offline().DeleteOneUnit(0);
         if (m.vxbs.uNum() == before)
             break; // a unit that cannot be removed must not keep this loop going
     }
-    offline_->ManageAftUnitNumChg(4, 0);
+    console_->offline().ManageAftUnitNumChg(4, 0);
     if (QAction* copy = menuAction(QStringLiteral("menuToolCopyVXB")))
         copy->setEnabled(false);
     files.ResetFileNameAndChanged();

@@ -55,6 +55,9 @@ public:
     // boxes and returns Ok, Yes (names only) or Cancel.
     using KeywordRunner = std::function<DialogResult(KeywordDialog& dialog)>;
     void setKeywordRunner(KeywordRunner r) { keywordRunner_ = std::move(r); }
+    // Shows the add dialog of the off-line editor (the main window builds it).
+    using AddDialogRunner = std::function<std::optional<AddDialogChoice>(const AddDialogSpec& spec)>;
+    void setAddDialogRunner(AddDialogRunner r) { addDialogRunner_ = std::move(r); }
 
     // --- UiPort
     void AddStatusComment(const QString& text, int mode, const QString& colour) override;
@@ -69,6 +72,10 @@ public:
     QSize screenSize() const override;
     QString askFileName(bool save, const QString& filter, const QString& initialPath, int* filterIndex) override;
     DialogResult selectKeywords(uint16_t present, uint16_t& checked, bool& keep, bool keepEnabled) override;
+    std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override
+    {
+        return addDialogRunner_ ? addDialogRunner_(spec) : std::nullopt;
+    }
 
     // --- for the main window and tests
     ErrorDialog* errorDialog(const QString& tag) const;
@@ -90,6 +97,7 @@ private:
     const MessageTables* texts_ = nullptr;
     FileDialogRunner fileRunner_;
     KeywordRunner keywordRunner_;
+    AddDialogRunner addDialogRunner_;
     std::map<QString, QPointer<ErrorDialog>> dialogs_;
     std::function<void(ErrorDialog&)> shownHook_;
     int waitDepth_ = 0;

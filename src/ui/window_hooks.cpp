@@ -10,12 +10,6 @@
 
 namespace cvm::ui {
 
-void WindowHooks::unitListRebuilt(int, bool, bool)
-{
-    if (w_)
-        w_->refreshDeviceTree();
-}
-
 void WindowHooks::refreshDeviceTree()
 {
     if (w_)
@@ -157,37 +151,6 @@ EditorLowerTab WindowHooks::editorLowerTab() const
     if (w_ && w_->console().model().seldBoxIdx != 255)
         return EditorLowerTab::Box;
     return EditorLowerTab::Module;
-}
-
-std::optional<AddDialogChoice> WindowHooks::showAddDialog(const AddDialogSpec& spec)
-{
-    if (!w_)
-        return std::nullopt;
-    return w_->showAddDialog(spec);
-}
-
-void WindowHooks::rebuildTree()
-{
-    if (w_)
-        w_->refreshDeviceTree();
-}
-
-void WindowHooks::selectionChanged()
-{
-    if (w_)
-        w_->refreshDeviceTree();
-}
-
-void WindowHooks::selectBoxInTree(int dispOdr)
-{
-    if (w_ && w_->deviceTree())
-        w_->deviceTree()->SelectBoxInTree(dispOdr);
-}
-
-void WindowHooks::markConfigChanged()
-{
-    if (w_)
-        w_->setConfigChanged(true);
 }
 
 bool WindowHooks::routingListLeaveEditMode()

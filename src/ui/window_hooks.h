@@ -6,18 +6,16 @@
 #include "monitor/meter_hooks.h"
 #include "monitor/mode_hooks.h"
 #include "monitor/status_hooks.h"
-#include "offline/offline_hooks.h"
 
 namespace cvm::ui {
 
 class MainWindow;
 
-class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks, public OfflineHooks {
+class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks {
 public:
     void attach(MainWindow* w) { w_ = w; }
 
     // --- StatusHooks
-    void unitListRebuilt(int unitCount, bool hasMrx72, bool hadSelection) override;
     void refreshDeviceTree() override;
     void refreshModuleAndBoxPages() override;
     void moduleParamsRead(int listIdx, int slot, ReadOccasion occasion, const SlotStatus& status) override;
@@ -46,13 +44,6 @@ public:
     void updatePreferenceMenu(uint8_t mode) override;
     bool portOpen() const override;
     bool routingListLeaveEditMode() override;
-
-    // --- OfflineHooks
-    std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec) override;
-    void rebuildTree() override;
-    void selectionChanged() override;
-    void selectBoxInTree(int dispOdr) override;
-    void markConfigChanged() override;
 
 private:
     MainWindow* w_ = nullptr;

@@ -1,12 +1,13 @@
 #pragma once
-// A console's model with the off-line editor on it, the texts its log lines use, and hooks that count
-// what was refreshed.
+// A console's model with the off-line editor on it, the texts its log lines use, and a record of what
+// the editor published.
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "offline/offline_editor.h"
+#include "support/recording_feed.h"
 #include "support/recording_ui_port.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +16,19 @@
 
 namespace cvm::test {
 
-class CountingOfflineHooks : public OfflineHooks {
-public:
-    std::optional<AddDialogChoice> showAddDialog(const AddDialogSpec& spec) override
+// What the editor tells the rest of the console: the changes it publishes, the routing re-reads (with
+// their logging flag) and how often it marks the configuration changed.
+struct EditorWiring {
+    void attach(OfflineEditor& e)
     {
-        specs.push_back(spec);
-        if (choices.empty())
-            return std::nullopt;
-        AddDialogChoice c = choices.front();
-        choices.pop_front();
-        return c;
+        e.rereadRouting = [this](bool log) { routingRereads.push_back(log); };
+        e.markConfigChanged = [this] { ++changed; };
     }
-    void rebuildTree() override { ++treeRebuilds; }
-    void markConfigChanged() override { ++changed; }
-    void refreshRoutingLists(bool msgout) override { routingRefreshes.push_back(msgout); }
-    void mrxPresentation(bool mrx) override { mrxCalls.push_back(mrx); }
 
-    std::deque<AddDialogChoice> choices;
-    std::vector<AddDialogSpec> specs;
-    int treeRebuilds = 0;
+    ChangeFeed feed;
+    RecordingFeed published{feed};
+    std::vector<bool> routingRereads;
     int changed = 0;
-    std::vector<bool> routingRefreshes;
-    std::vector<bool> mrxCalls;
 };
 
 class OfflineFixture : public ::testing::Test {
@@ -53,6 +45,7 @@ protected:
         texts.set(MsgTable::TextOther, 7, QStringLiteral(" +Boxes"));
         texts.set(MsgTable::WarMsgs, 31, QStringLiteral("No COMM. module at 96 kHz"));
         state.mode = 0;
+        wiring.attach(editor);
     }
 
     VxbUnit& unit(int id)
@@ -93,8 +86,8 @@ protected:
     ConsoleState state;
     RecordingUiPort ui;
     MessageTables texts;
-    CountingOfflineHooks hooks;
-    OfflineEditor editor{model, state, ui, texts, hooks};
+    EditorWiring wiring;
+    OfflineEditor editor{model, state, ui, texts, wiring.feed};
 };
 
 } // namespace cvm::test

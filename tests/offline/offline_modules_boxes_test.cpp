@@ -62,8 +62,9 @@ TEST_F(ModuleEdits, CarryOverTable)
         SystemModel m;
         ConsoleState st;
         RecordingUiPort u;
-        CountingOfflineHooks h;
-        OfflineEditor ed(m, st, u, texts, h);
+        EditorWiring h;
+        OfflineEditor ed(m, st, u, texts, h.feed);
+        h.attach(ed);
         ASSERT_EQ(ed.addUnitAt(1, 1, "U"), OflResult::Ok);
         ASSERT_EQ(ed.setModuleAt(0, 0, c.from), OflResult::Ok);
         Module& old = *m.unitById(0)->VxbMod(0);
@@ -231,8 +232,14 @@ TEST_F(BoxEdits, ChangingABoxIdKeepsItsSettings)
     model.vxbs_tmp = model.vxbs;
     SystemModel::buildIdxOfUid(model.vxbs_tmp, model.IdxOfUidtmp);
     EXPECT_EQ(editor.renumberBoxAt(0, 2, 1), OflResult::IdInUse);
+    wiring.published.clear();
     ASSERT_EQ(editor.renumberBoxAt(0, 2, 0xC), OflResult::Ok);
     EXPECT_EQ(logTexts().back(), "ID changed: [ Unit Id: 1 ][ Box Id: 2->C ]");
+    // The tree selects the renumbered box again: the second box on its module.
+    const std::vector<Change> selections = wiring.published.of(ChangeKind::Selection);
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back().number, 1);
+    EXPECT_TRUE(wiring.published.has(ChangeKind::Units));
     EXPECT_EQ(mod(0, 0).gain_bxi, (std::vector<uint8_t>{1, 0xC, 255, 255}));
     EXPECT_EQ(u.boxes[u.idxOfBox(0xC)].gain[0], 130);
     EXPECT_EQ(u.idxOfBox(2), kMaxBoxesPerUnit);

@@ -2,6 +2,8 @@
 
 #include "offline_fixture.h"
 
+#include <algorithm>
+
 using namespace cvm;
 using namespace cvm::test;
 
@@ -29,8 +31,9 @@ TEST_F(UnitEdits, AddingEachKindInsertsItInIdOrderWithEmptySlots)
         SystemModel m;
         ConsoleState st;
         RecordingUiPort u;
-        CountingOfflineHooks h;
-        OfflineEditor ed(m, st, u, texts, h);
+        EditorWiring h;
+        OfflineEditor ed(m, st, u, texts, h.feed);
+        h.attach(ed);
         // An MRX-72 only starts a system; the others join one.
         if (c.kind != 2) {
             ASSERT_EQ(ed.addUnitAt(1, 9, "Nine"), OflResult::Ok);
@@ -56,9 +59,34 @@ TEST_F(UnitEdits, AddingEachKindInsertsItInIdOrderWithEmptySlots)
             EXPECT_LT(m.vxbs.units[i - 1].id, m.vxbs.units[i].id);
         for (int id = 0; id < 16; ++id)
             EXPECT_EQ(m.IdxOfUid[size_t(id)] == kNoUnit, m.unitById(id) == nullptr) << id;
-        EXPECT_FALSE(h.routingRefreshes.empty());
+        EXPECT_FALSE(h.routingRereads.empty());
         EXPECT_GT(h.changed, 0);
     }
+}
+
+// The windows learn of an added unit from the feed: the unit list first, then the selection the editor
+// set, the topology and the changed file, each once the model holds them.
+TEST_F(UnitEdits, AnAddedUnitIsPublishedInOrder)
+{
+    std::vector<ChangeKind> seen;
+    const ChangeFeed::Subscription sub = wiring.feed.subscribe([&](const Change& c) {
+        seen.push_back(c.what);
+        if (c.what == ChangeKind::Units)
+            EXPECT_NE(model.unitById(4), nullptr);
+        if (c.what == ChangeKind::Selection)
+            EXPECT_EQ(model.seldUnit, 4);
+        if (c.what == ChangeKind::File)
+            EXPECT_EQ(wiring.changed, 1);
+    });
+    ASSERT_EQ(editor.addUnitAt(0, 5, "Stage"), OflResult::Ok);
+    auto at = [&](ChangeKind k) { return std::find(seen.begin(), seen.end(), k) - seen.begin(); };
+    ASSERT_LT(at(ChangeKind::File), ptrdiff_t(seen.size()));
+    EXPECT_LT(at(ChangeKind::Units), at(ChangeKind::Selection));
+    EXPECT_LT(at(ChangeKind::Selection), at(ChangeKind::Topology));
+    EXPECT_LT(at(ChangeKind::Topology), at(ChangeKind::File));
+    EXPECT_LT(at(ChangeKind::File), at(ChangeKind::UnitSettings));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ChangeKind::File), 1);
+    EXPECT_EQ(wiring.routingRereads, std::vector<bool>{true});
 }
 
 TEST_F(UnitEdits, MrxMarkFollowsTheMrxUnit)
@@ -68,7 +96,6 @@ TEST_F(UnitEdits, MrxMarkFollowsTheMrxUnit)
     EXPECT_EQ(editor.addUnitAt(0, 2, "x"), OflResult::MrxRule);
     ASSERT_EQ(editor.removeUnitAt(0), OflResult::Ok);
     EXPECT_FALSE(model.isMrx72System());
-    EXPECT_EQ(hooks.mrxCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(logTexts().back(), "MRX-72  removed: [ Unit Id: 1 ]");
     EXPECT_TRUE(model.vxbs.units.empty());
 }
@@ -83,9 +110,14 @@ TEST_F(UnitEdits, RefusedAddsChangeNothing)
     EXPECT_EQ(spec->ids, QStringList{"7"});
 
     const size_t logBefore = ui.log.size();
+    wiring.published.clear();
+    const int changedBefore = wiring.changed;
     EXPECT_EQ(editor.addUnitAt(0, 8, "taken"), OflResult::IdInUse);
     EXPECT_EQ(editor.addUnitAt(0, 0, "zero"), OflResult::BadNumber);
     EXPECT_EQ(editor.addUnitAt(0, 17, "17"), OflResult::BadNumber);
+    // A refused edit tells nobody anything.
+    EXPECT_TRUE(wiring.published.changes.empty());
+    EXPECT_EQ(wiring.changed, changedBefore);
     ASSERT_EQ(editor.addUnitAt(0, 7, "last"), OflResult::Ok);
     EXPECT_EQ(editor.addUnitAt(0, 7, "more"), OflResult::SystemFull);
     EXPECT_FALSE(editor.addDialogSpec(0));
@@ -118,8 +150,10 @@ TEST_F(UnitEdits, AddDialogForTheFirstUnitAndForACopy)
     EXPECT_FALSE(spec->ids.contains("3"));
 
     // The dialog's choice runs the copy; names need the parameters.
-    hooks.choices.push_back({"1", "Copy", false, true, true, 4, false});
+    ui.addChoices.push_back({"1", "Copy", false, true, true, 4, false});
     EXPECT_EQ(editor.addOrDeleteNode(3), OflResult::Ok);
+    ASSERT_FALSE(ui.addSpecs.empty());
+    EXPECT_EQ(ui.addSpecs.back().titleSuffix, " - Copy [Stage]");
     EXPECT_EQ(logTexts().back(), "Unit copied ( +Boxes ) from: [ Unit Id: 3 ]");
     EXPECT_EQ(unit(0).bNum(), 1);
     EXPECT_EQ(state.boxTotal, 2);
@@ -207,7 +241,7 @@ TEST_F(CopyEdits, ChangingTheIdMovesEveryNumberAndForgetsTheOldUnit)
     const QStringList log = logTexts();
     EXPECT_EQ(log.back(), "ID changed: [ Unit Id: 2->9 ]");
     EXPECT_FALSE(log.contains("VXB-64  added[ Unit Id: 9 ]"));
-    EXPECT_EQ(hooks.routingRefreshes, (std::vector<bool>{true, true, true, true, false, true}));
+    EXPECT_EQ(wiring.routingRereads, (std::vector<bool>{true, true, true, true, false, true}));
 }
 
 TEST_F(CopyEdits, RenumberingToATakenIdIsRefused)

@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace cvm::test {
 
@@ -85,6 +87,17 @@ public:
         topMostCalls.append({tag, on});
     }
     QSize screenSize() const override { return screen; }
+    // The add dialog: answered from `addChoices` (cancelled when empty).
+    std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override
+    {
+        std::lock_guard g(m_);
+        addSpecs.push_back(spec);
+        if (addChoices.empty())
+            return std::nullopt;
+        AddDialogChoice c = addChoices.front();
+        addChoices.pop_front();
+        return c;
+    }
 
     QList<LogLine> log;
     QList<ErrorDialogCall> errorDialogs;
@@ -97,6 +110,8 @@ public:
     QList<QPair<QString, bool>> topMostCalls;
     QSize screen{1920, 1080};
     std::function<void(const ErrorDialogSpec&)> onOpenErrorDialog;
+    std::deque<AddDialogChoice> addChoices;
+    std::vector<AddDialogSpec> addSpecs;
 
 private:
     std::mutex m_;

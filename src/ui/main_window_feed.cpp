@@ -1,0 +1,31 @@
+// The main window's own reactions to the change feed: the device tree follows the unit list and the
+// selection the core sets.
+
+#include "app/console.h"
+#include "ui/device_tree.h"
+#include "ui/main_window.h"
+
+namespace cvm::ui {
+
+OfflineEditor& MainWindow::offlineEditor()
+{
+    return console_->offline();
+}
+
+void MainWindow::onFeed(const Change& change)
+{
+    switch (change.what) {
+    case ChangeKind::Units:
+        refreshDeviceTree();
+        break;
+    case ChangeKind::Selection:
+        refreshDeviceTree();
+        if (change.number >= 0 && tree_)
+            tree_->SelectBoxInTree(change.number);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace cvm::ui
