@@ -3,6 +3,9 @@
 #include "base/link_result.h"
 #include "cli/cli_ui_port.h"
 #include "cli/param_session.h"
+#include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 #include "params/param_keys.h"
 #include "routing/routing_channel.h"
@@ -23,11 +26,6 @@ using namespace status;
 int madiOutputIndex(const Module& m, int ch)
 {
     return m.type == mod::Madi ? ch - kMadiOutputRtIndex : ch;
-}
-
-bool bit(uint8_t v, int b)
-{
-    return b >= 0 && b < 8 && ((v >> b) & 1u);
 }
 
 QString boxType(const CcsBox& b)
@@ -61,14 +59,14 @@ int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStre
             o[QStringLiteral("phantom")] = s.mic.micBit(*t, kSelPhantom);
             o[QStringLiteral("pad")] = s.mic.micBit(*t, kSelPad);
             o[QStringLiteral("limiter")] = s.mic.micBit(*t, kSelLimiter);
-            o[QStringLiteral("gain")] = micGainDb(*s.mic.currentGain(*t));
+            o[QStringLiteral("gain")] = gain::micDb(*s.mic.currentGain(*t));
         }
         const int c = a.ch - 2; // commentary / remote intercom channels follow the two mics
         if ((b->type == box::Commentary || b->type == box::Remote) && c >= 0 &&
             (c + 1) * 8 <= IntercomParams::boxCpGainCount(*b)) {
             QJsonArray cp;
             for (int k = 0; k < 8; ++k)
-                cp.append(cpGainText(b->intcmGain[size_t(c * 8 + k)]));
+                cp.append(gain::cpGainText(b->intcmGain[size_t(c * 8 + k)]));
             o[QStringLiteral("cpgain")] = cp;
         }
         return kExitOk;
@@ -83,13 +81,8 @@ int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStre
         return kExitFailure;
     }
     const int ch = a.ch;
-    o[QStringLiteral("type")] =
-        m->type < 25 ? QString::fromLatin1(std::array<const char*, 25>{
-                           "None",      "MIC IN",    "LINE IN",   "LINE OUT",  "AES3 IN",  "AES3 OUT",  "INTCM 2W",
-                           "AES3 I/O",  "Main",      "Power",     "DB48 Main", "DB48 Sub", "INTCM 2Wd", "INTCM 4W",
-                           "UNDEFINED", "UNDEFINED", "Ext.TB In", "PGM Out",   "Cr Moni",  "Std Moni",  "DSP Out",
-                           "DSP In",    "COMM.",     "MADI",      "GPI"}[m->type])
-                     : QStringLiteral("UNDEFINED");
+    o[QStringLiteral("type")] = m->type < ConstData::MOD_STRf.size() ? QString::fromLatin1(ConstData::MOD_STRf[m->type])
+                                                                     : QStringLiteral("UNDEFINED");
     if (ch < m->name.size())
         o[QStringLiteral("name")] = m->name[ch];
     switch (m->type) {
@@ -97,30 +90,34 @@ int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStre
     case mod::Intcm2W:
     case mod::Intcm4W: {
         if (m->type != mod::Intcm4W) {
-            o[QStringLiteral("power")] = bit(m->ptm_emp_pow_bxt, ch);
-            o[QStringLiteral("termination")] = bit(m->pad_src_trm_nob, ch);
+            o[QStringLiteral("power")] = IntercomView(*m).linePower().on(ch);
+            o[QStringLiteral("termination")] = IntercomView(*m).termination().on(ch);
         }
         if (ch < 2) {
             if (m->type == mod::Intcm4W)
-                o[QStringLiteral("gain")] = int(m->intcmGain[size_t(ch * 9)]) - kIntcmInOffset;
+                o[QStringLiteral("gain")] = gain::intcmInDb(m->intcmGain[size_t(ch * 9)]);
             QJsonArray cp;
             for (int k = 1; k <= 8; ++k)
-                cp.append(cpGainText(m->intcmGain[size_t(ch * 9 + k)]));
+                cp.append(gain::cpGainText(m->intcmGain[size_t(ch * 9 + k)]));
             o[QStringLiteral("cpgain")] = cp;
         }
         return kExitOk;
     }
     case mod::Aes3In:
-    case mod::Aes3Bid:
-        o[QStringLiteral("src")] = bit(m->pad_src_trm_nob, ch / 2);
-        o[QStringLiteral("error")] = bit(m->lmt_err_typ_rmt, ch / 2);
-        o[QStringLiteral("emphasis")] = bit(m->ptm_emp_pow_bxt, ch / 2);
+    case mod::Aes3Bid: {
+        const Aes3View aes(*m);
+        o[QStringLiteral("src")] = aes.src().on(ch / 2);
+        o[QStringLiteral("error")] = aes.errors().on(ch / 2);
+        o[QStringLiteral("emphasis")] = aes.emphasis().on(ch / 2);
         break;
-    case mod::Madi:
-        o[QStringLiteral("madi-src")] = bit(m->pad_src_trm_nob, 0);
-        o[QStringLiteral("madi-legacy")] = bit(m->ptm_emp_pow_bxt, 0);
-        o[QStringLiteral("madi-optical")] = bit(m->lmt_err_typ_rmt, 0);
+    }
+    case mod::Madi: {
+        const MadiView madi(*m);
+        o[QStringLiteral("madi-src")] = madi.src().on();
+        o[QStringLiteral("madi-legacy")] = madi.legacy().on();
+        o[QStringLiteral("madi-optical")] = madi.optical().on();
         break;
+    }
     case mod::Gpi:
         if (ch < int(m->grp_exslt_dir.size()))
             o[QStringLiteral("direction")] =
@@ -136,7 +133,7 @@ int describe(ParamSession& s, const ChannelAddress& a, QJsonObject& o, QTextStre
         h[QStringLiteral("phantom")] = s.mic.micBit(*t, kSelPhantom);
         h[QStringLiteral("pad")] = s.mic.micBit(*t, kSelPad);
         h[QStringLiteral("limiter")] = s.mic.micBit(*t, kSelLimiter);
-        h[QStringLiteral("gain")] = micGainDb(*s.mic.currentGain(*t));
+        h[QStringLiteral("gain")] = gain::micDb(*s.mic.currentGain(*t));
         if (m->type == mod::MicIn) {
             for (auto it = h.begin(); it != h.end(); ++it)
                 o[it.key()] = it.value();
@@ -263,19 +260,20 @@ int setToggle(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx
         if (m->type != mod::IntcmSngl && m->type != mod::Intcm2W)
             return refusedValue(ctx, a.text() + QStringLiteral(" has no ") + key);
         const bool power = key == u"power";
-        if (bit(power ? m->ptm_emp_pow_bxt : m->pad_src_trm_nob, a.ch) == want)
+        const IntercomView intercom(*m);
+        if ((power ? intercom.linePower() : intercom.termination()).on(a.ch) == want)
             return kExitOk;
         return linkResult(ctx, power ? s.intercom.ReversePow(a.unitId, a.slot, a.ch, state)
                                      : s.intercom.ReverseTrm(a.unitId, a.slot, a.ch, state));
     }
     if (key == u"src") {
         if (m->type == mod::Madi)
-            return bit(m->pad_src_trm_nob, 0) == want
+            return MadiView(*m).src().on() == want
                        ? kExitOk
                        : linkResult(ctx, s.intercom.ExecuteChgMADI_Params(a.unitId, a.slot, IntercomParams::kMadiSrc));
         if (m->type != mod::Aes3In && m->type != mod::Aes3Bid)
             return refusedValue(ctx, a.text() + QStringLiteral(" has no SRC"));
-        return bit(m->pad_src_trm_nob, a.ch / 2) == want
+        return Aes3View(*m).src().on(a.ch / 2) == want
                    ? kExitOk
                    : linkResult(ctx, s.intercom.ExecuteChgSrcMod(a.unitId, a.slot, a.ch / 2));
     }
@@ -284,10 +282,11 @@ int setToggle(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx
     const int id = key == u"madi-src"      ? IntercomParams::kMadiSrc
                    : key == u"madi-legacy" ? IntercomParams::kMadiLegacy
                                            : IntercomParams::kMadiOptical;
-    const uint8_t field = id == IntercomParams::kMadiSrc      ? m->pad_src_trm_nob
-                          : id == IntercomParams::kMadiLegacy ? m->ptm_emp_pow_bxt
-                                                              : m->lmt_err_typ_rmt;
-    return bit(field, 0) == want ? kExitOk : linkResult(ctx, s.intercom.ExecuteChgMADI_Params(a.unitId, a.slot, id));
+    const MadiView madi(*m);
+    const bool now = id == IntercomParams::kMadiSrc      ? madi.src().on()
+                     : id == IntercomParams::kMadiLegacy ? madi.legacy().on()
+                                                         : madi.optical().on();
+    return now == want ? kExitOk : linkResult(ctx, s.intercom.ExecuteChgMADI_Params(a.unitId, a.slot, id));
 }
 
 // A gain the engine refused comes back as the current value with the yellow line; nothing was sent.
@@ -316,8 +315,8 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
             if (c < 0 || r.cross < 0 || i >= IntercomParams::boxCpGainCount(*b))
                 return refusedValue(ctx,
                                     QStringLiteral("give the cross-point as cpgain/K (1..8) on an intercom channel"));
-            s.intercom.changeBoxCpGain(a.unitId, bi, i, typedCpGainCode(dB));
-            const bool refused = b->intcmGainT[size_t(i)] > kIntcmCpMax;
+            s.intercom.changeBoxCpGain(a.unitId, bi, i, gain::typedCpCode(dB));
+            const bool refused = !gain::isValidCpCode(b->intcmGainT[size_t(i)]);
             std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
             mask[size_t(i / 16)] = uint16_t(~(1u << (i % 16)));
             return gainOutcome(ctx, s.intercom.ApplyIntcmGainChgBox(a.unitId, bi, true, mask), refused,
@@ -326,8 +325,8 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         const auto t = s.mic.boxMicTarget(a.unitId, bi, a.ch);
         if (!t)
             return refusedValue(ctx, a.text() + QStringLiteral(" has no head amplifier"));
-        s.mic.changeBoxGain(a.unitId, bi, a.ch, std::clamp(dB, -12, 243) + 12);
-        const bool refused = !isValidMicGain(*s.mic.pendingGain(*t));
+        s.mic.changeBoxGain(a.unitId, bi, a.ch, dB);
+        const bool refused = !gain::isValidMicCode(*s.mic.pendingGain(*t));
         return gainOutcome(ctx, s.mic.ApplyMicGainChgBox(a.unitId, bi, true, uint8_t(~(1u << a.ch))), refused,
                            texts.text(MsgTable::CurrStsStrs, 54));
     }
@@ -342,9 +341,10 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         if (key == u"cpgain" && m->isOldIntercom() && !s.console.state().offLine())
             return refusedValue(ctx, QStringLiteral("this intercom module has no adjustable cross-point gains"));
         const int index = a.ch * 9 + (key == u"cpgain" ? r.cross + 1 : 0);
-        const int code = key == u"cpgain" ? typedCpGainCode(dB) : typedIntcmInGainCode(dB);
+        const bool cp = key == u"cpgain";
+        const int code = cp ? gain::typedCpCode(dB) : gain::typedIntcmInCode(dB);
         s.intercom.ChangingModIntcmGain(a.unitId, a.slot, index, code);
-        const bool refused = code > (key == u"cpgain" ? kIntcmCpMax : kIntcmInMax);
+        const bool refused = cp ? !gain::isValidCpCode(code) : !gain::isValidIntcmInCode(code);
         return gainOutcome(ctx, s.intercom.ApplyIntcmGainChgMod(a.unitId, a.slot, true, ~(1u << index)), refused,
                            texts.text(MsgTable::CurrStsStrs, 55));
     }
@@ -354,8 +354,8 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
     const auto t = s.mic.micTarget(a.unitId, a.slot, ch);
     if (!t)
         return refusedValue(ctx, a.text() + QStringLiteral(" has no controllable head amplifier"));
-    s.mic.ChangingModGain(a.unitId, a.slot, ch, std::clamp(dB, -12, 243) + 12);
-    const bool refused = !isValidMicGain(*s.mic.pendingGain(*t));
+    s.mic.ChangingModGain(a.unitId, a.slot, ch, dB);
+    const bool refused = !gain::isValidMicCode(*s.mic.pendingGain(*t));
     const int bitIdx = m->type == mod::MicIn || m->type == mod::Madi ? ch : (m->ioType() == 3 ? ch - m->chnum / 2 : ch);
     std::vector<uint8_t> mask(16, 0xFF);
     if (bitIdx >= 0 && bitIdx < 128)

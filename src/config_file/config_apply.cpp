@@ -7,6 +7,7 @@
 #include "config_file/csv_cells.h"
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 #include "monitor/console_state.h"
 
@@ -26,10 +27,9 @@ constexpr int kPad = 4;
 constexpr int kLimiter = 2;
 constexpr int kGain = 1;
 
-bool bitOf(uint8_t mask, int b)
-{
-    return b >= 0 && b < 8 && ((mask >> b) & 1u);
-}
+// The head-amp switches in the order they are applied, with their toggle selectors.
+constexpr std::pair<int, MicSwitch> kMicSwitches[] = {
+    {kPhantom, MicSwitch::Phantom}, {kPad, MicSwitch::Pad}, {kLimiter, MicSwitch::Limiter}};
 
 // The slots a file module and a connected module share and that the apply may touch.
 template <class F> int forSharedModules(const VxbUnit& tmp, VxbUnit& trg, F f)
@@ -104,12 +104,11 @@ int ConfigApply::SetTmpMicParamActually(const VxbUnit& tmp, VxbUnit& trg)
         if (tm.type != ModType::MicIn || lm.type != ModType::MicIn)
             return 0;
         const int chs = std::min<int>({tm.chnum, lm.chnum, 8});
-        const std::pair<int, uint8_t Module::*> bits[] = {{kPhantom, &Module::ptm_emp_pow_bxt},
-                                                          {kPad, &Module::pad_src_trm_nob},
-                                                          {kLimiter, &Module::lmt_err_typ_rmt}};
-        for (const auto& [param, field] : bits) {
+        const MicInView want(tm);
+        const MicInView have(lm);
+        for (const auto& [param, sw] : kMicSwitches) {
             for (int c = 0; c < chs; ++c) {
-                if (bitOf(tm.*field, c) != bitOf(lm.*field, c) && t_.ContMicParamMod(param, trg.id, s, c) != 1)
+                if (want.switches(sw).on(c) != have.switches(sw).on(c) && t_.ContMicParamMod(param, trg.id, s, c) != 1)
                     return ApplyResult::ParameterFailed;
             }
         }
@@ -129,9 +128,11 @@ int ConfigApply::SetTmpSrcActually(const VxbUnit& tmp, VxbUnit& trg)
     return forSharedModules(tmp, trg, [&](int s, const Module& tm, Module& lm) {
         if ((tm.type != ModType::Aes3In && tm.type != ModType::Aes3Bid) || lm.type != tm.type)
             return 0;
-        const int pairs = std::min(tm.type == ModType::Aes3In ? tm.chnum / 2 : tm.chnum / 4, 8);
+        const Aes3View want(tm);
+        const Aes3View have(lm);
+        const int pairs = std::min(want.pairs(), 8);
         for (int k = 0; k < pairs; ++k)
-            if (bitOf(tm.pad_src_trm_nob, k) != bitOf(lm.pad_src_trm_nob, k) && t_.ExecuteChgSrcMod(trg.id, s, k) != 1)
+            if (want.src().on(k) != have.src().on(k) && t_.ExecuteChgSrcMod(trg.id, s, k) != 1)
                 return ApplyResult::ParameterFailed;
         return t_.UpdateSrcMod(trg.id, s) == 1 ? 0 : ApplyResult::ParameterFailed;
     });
@@ -145,14 +146,14 @@ int ConfigApply::SetTmpPowTrmActually(const VxbUnit& tmp, VxbUnit& trg)
             (lm.type != ModType::Intcm2W && lm.type != ModType::IntcmSngl))
             return 0;
         const int chs = std::min<int>({tm.chnum, lm.chnum, 2});
+        const IntercomView want(tm);
+        const IntercomView have(lm);
         for (int c = 0; c < chs; ++c)
-            if (bitOf(tm.ptm_emp_pow_bxt, c) != bitOf(lm.ptm_emp_pow_bxt, c) &&
-                t_.ContMicParamMod(kPhantom, trg.id, s, c) != 1)
+            if (want.linePower().on(c) != have.linePower().on(c) && t_.ContMicParamMod(kPhantom, trg.id, s, c) != 1)
                 return ApplyResult::ParameterFailed;
         if (dual) {
             for (int c = 0; c < chs; ++c)
-                if (bitOf(tm.pad_src_trm_nob, c) != bitOf(lm.pad_src_trm_nob, c) &&
-                    t_.ContMicParamMod(kPad, trg.id, s, c) != 1)
+                if (want.termination().on(c) != have.termination().on(c) && t_.ContMicParamMod(kPad, trg.id, s, c) != 1)
                     return ApplyResult::ParameterFailed;
         }
         if (t_.UpdateMicParamMod(trg.id, s, kPhantom) != 1 || (dual && t_.UpdateMicParamMod(trg.id, s, kPad) != 1))
@@ -167,9 +168,11 @@ int ConfigApply::SetTmpMadiActually(const VxbUnit& tmp, VxbUnit& trg)
         if (tm.type != ModType::Madi || lm.type != ModType::Madi)
             return 0;
         int changed = 0;
-        const std::pair<int, bool> fields[] = {{1, (tm.ptm_emp_pow_bxt & 1) != (lm.ptm_emp_pow_bxt & 1)},
-                                               {8, (tm.pad_src_trm_nob & 1) != (lm.pad_src_trm_nob & 1)},
-                                               {4, (tm.lmt_err_typ_rmt & 1) != (lm.lmt_err_typ_rmt & 1)}};
+        const MadiView want(tm);
+        const MadiView have(lm);
+        const std::pair<int, bool> fields[] = {{1, want.legacy().on() != have.legacy().on()},
+                                               {8, want.src().on() != have.src().on()},
+                                               {4, want.optical().on() != have.optical().on()}};
         for (const auto& [sel, differs] : fields) {
             if (!differs)
                 continue;
@@ -207,13 +210,14 @@ int ConfigApply::SetTmpBxMicParamActually(const VxbUnit& tmp, VxbUnit& trg, uint
         const bool audio = tb.type == BoxType::Audio44 || tb.type == BoxType::Audio8;
         if ((audio && !(keybm & Section::ABX)) || (!audio && !(keybm & Section::CBX)))
             continue;
-        const int chs = audio ? std::min(lb->chnum & 0x0F, CcsBox::kGains) : 1;
-        const std::pair<int, uint8_t CcsBox::*> bits[] = {
-            {kPhantom, &CcsBox::ptm}, {kPad, &CcsBox::pad}, {kLimiter, &CcsBox::lmt}};
-        for (const auto& [param, field] : bits) {
+        const int chs = audio ? std::min(BoxChannels(*lb).inputs(), CcsBox::kGains) : 1;
+        const BoxMicView from(tb);
+        const BoxMicView to(*lb);
+        for (const auto& [param, sw] : kMicSwitches) {
             for (int c = 0; c < chs; ++c) {
-                const bool want = audio ? bitOf(tb.*field, c) : tb.*field != 0;
-                const bool have = audio ? bitOf(lb->*field, c) : lb->*field != 0;
+                // A commentary or remote box's one head amplifier is on when its byte holds any bit.
+                const bool want = audio ? from.switches(sw).on(c) : from.switches(sw).bits() != 0;
+                const bool have = audio ? to.switches(sw).on(c) : to.switches(sw).bits() != 0;
                 if (want != have && t_.ContMicParamBox(trg.id, idx, c, param) != 1)
                     return ApplyResult::ParameterFailed;
             }
@@ -233,7 +237,7 @@ int ConfigApply::SetTmpBxCpGainActually(const VxbUnit& tmp, VxbUnit& trg)
         CcsBox* lb = trg.box(idx);
         if (!lb || lb->type != tb.type || (tb.type != BoxType::Commentary && tb.type != BoxType::Remote))
             continue;
-        const int n = std::min((lb->chnum >> 4) * 8, CcsBox::kIntercomGains);
+        const int n = std::min(BoxChannels(*lb).intercomChannels() * 8, CcsBox::kIntercomGains);
         for (int i = 0; i < n; ++i)
             lb->intcmGainT[static_cast<size_t>(i)] = tb.intcmGain[static_cast<size_t>(i)];
         if (t_.ApplyIntcmGainChgBox(trg.id, idx) != 1)

@@ -2,6 +2,7 @@
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 
 #include <QStringList>
@@ -240,33 +241,13 @@ QStringList valueDifferences(const SystemModel& model, uint16_t sections)
             }
             if (params) {
                 // Only what the file holds for this kind of module.
-                uint8_t ptmMask = 0, padMask = 0, lmtMask = 0;
-                const uint8_t chMask = static_cast<uint8_t>((1u << std::min<int>(tm->chnum, 8)) - 1);
-                switch (tm->type) {
-                case ModType::MicIn:
-                    ptmMask = padMask = lmtMask = chMask;
-                    break;
-                case ModType::Aes3In:
-                case ModType::Aes3Bid:
-                    padMask = 0xFF;
-                    break;
-                case ModType::IntcmSngl:
-                case ModType::Intcm2W:
-                    ptmMask = padMask = 0x03;
-                    break;
-                case ModType::Madi:
-                    ptmMask = padMask = lmtMask = 0x01;
-                    break;
-                default:
-                    break;
-                }
-                const auto sw = [](const Module& m, uint8_t a, uint8_t b, uint8_t c) {
-                    return QString::number(m.ptm_emp_pow_bxt & a) + QLatin1Char('/') +
-                           QString::number(m.pad_src_trm_nob & b) + QLatin1Char('/') +
-                           QString::number(m.lmt_err_typ_rmt & c);
+                const std::array<uint8_t, 3> masks = fileSwitchMasks(*tm);
+                const auto sw = [&masks](const Module& m) {
+                    const std::array<uint8_t, 3> b = maskedPackedBytes(m, masks);
+                    return QString::number(b[0]) + QLatin1Char('/') + QString::number(b[1]) + QLatin1Char('/') +
+                           QString::number(b[2]);
                 };
-                diff(slot, QStringLiteral("switches"), sw(*tm, ptmMask, padMask, lmtMask),
-                     sw(*lm, ptmMask, padMask, lmtMask));
+                diff(slot, QStringLiteral("switches"), sw(*tm), sw(*lm));
                 if (tm->type == ModType::MicIn)
                     for (size_t c = 0; c < std::min(tm->gain_bxi.size(), lm->gain_bxi.size()); ++c)
                         diff(slot,
@@ -297,11 +278,14 @@ QStringList valueDifferences(const SystemModel& model, uint16_t sections)
                     diff(box, QStringLiteral("number ") + num(static_cast<long long>(c)), num(tb.rtno[c]),
                          num(lb->rtno[c]));
             if (params) {
-                diff(box, QStringLiteral("switches"),
-                     num(tb.ptm) + QLatin1Char('/') + num(tb.pad) + QLatin1Char('/') + num(tb.lmt),
-                     num(lb->ptm) + QLatin1Char('/') + num(lb->pad) + QLatin1Char('/') + num(lb->lmt));
+                const auto sw = [&num](const CcsBox& b) {
+                    const BoxMicView v(b);
+                    return num(v.phantom().bits()) + QLatin1Char('/') + num(v.pad().bits()) + QLatin1Char('/') +
+                           num(v.limiter().bits());
+                };
+                diff(box, QStringLiteral("switches"), sw(tb), sw(*lb));
                 const bool audio = tb.type == BoxType::Audio44 || tb.type == BoxType::Audio8;
-                const size_t gains = audio ? std::min<size_t>(tb.chnum & 0x0F, tb.gain.size()) : 1;
+                const size_t gains = audio ? std::min<size_t>(BoxChannels(tb).inputs(), tb.gain.size()) : 1;
                 for (size_t c = 0; c < gains; ++c)
                     diff(box, QStringLiteral("gain code ") + num(static_cast<long long>(c)), num(tb.gain[c]),
                          num(lb->gain[c]));

@@ -9,6 +9,7 @@
 #include "config_file/csv_reader.h"
 #include "config_file/csv_writer.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
 #include "monitor/console_state.h"
@@ -211,7 +212,8 @@ void ConfigFiles::AddOffLineUnitInfo(bool bakup)
             int pos = -1;
             for (int sl = 0; sl < s->nos && !comm; ++sl) {
                 Module* m = s->VxbMod(sl);
-                if (!m || m->type != ModType::CommIf || m->ptm_emp_pow_bxt != tb.type || m->pad_src_trm_nob >= maxBoxes)
+                if (!m || m->type != ModType::CommIf || CommIfView(*m).boxType() != tb.type ||
+                    CommIfView(*m).boxCount() >= maxBoxes)
                     continue;
                 for (int p = 0; p < Module::kBoxPositions; p += tb.type == BoxType::Commentary ? 1 : 2) {
                     if (p < static_cast<int>(m->gain_bxi.size()) && m->gain_bxi[static_cast<size_t>(p)] == kUnset) {
@@ -223,15 +225,16 @@ void ConfigFiles::AddOffLineUnitInfo(bool bakup)
             }
             for (int sl = 0; sl < s->nos && !comm; ++sl) {
                 Module* m = s->VxbMod(sl);
-                if (m && m->type == ModType::CommIf && m->pad_src_trm_nob == 0) {
+                if (m && m->type == ModType::CommIf && !CommIfView(*m).hasBoxes()) {
                     comm = m;
                     pos = 0;
-                    m->ptm_emp_pow_bxt = m->ptm_emp_pow_bxtT = tb.type;
+                    CommIfView(*m).setBoxType(tb.type);
                 }
             }
             if (comm) {
                 comm->gain_bxi[static_cast<size_t>(pos)] = comm->gain_bxiT[static_cast<size_t>(pos)] = tb.id;
-                comm->pad_src_trm_nob = comm->pad_src_trm_nobT = static_cast<uint8_t>(comm->pad_src_trm_nob + 1);
+                const CommIfView view(*comm);
+                view.setBoxCount(static_cast<uint8_t>(view.boxCount() + 1));
                 int slot = 0;
                 for (int sl = 0; sl < s->nos; ++sl)
                     if (s->VxbMod(sl) == comm)

@@ -3,6 +3,8 @@
 #include "config_file/csv_cells.h"
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 
 #include <algorithm>
@@ -13,9 +15,9 @@ namespace {
 
 // Off-line every CFG row gives the values other sections may set: every gain reads 0 dB in the file's
 // terms and every mic gain 17 dB.
-constexpr uint8_t kDefaultMicGain = 101;
-constexpr uint8_t kDefaultInGain = 12;
-constexpr uint8_t kDefaultXpGain = 48;
+constexpr uint8_t kDefaultMicGain = gain::kMicDefaultCode;
+constexpr uint8_t kDefaultInGain = gain::kIntcmInZeroDbCode;
+constexpr uint8_t kDefaultXpGain = gain::kIntcmCpZeroDbCode;
 
 void defaultModuleGains(Module& m)
 {
@@ -361,8 +363,9 @@ int CsvReader::CopyCFGdata2VxbsTmp(const QStringList& split, int& uid)
         Module* m = u->VxbMod(slot);
         std::fill(m->gain_bxi.begin(), m->gain_bxi.end(), kUnset);
         m->gain_bxiT = m->gain_bxi;
-        m->ptm_emp_pow_bxt = m->ptm_emp_pow_bxtT = bt;
-        m->pad_src_trm_nob = m->pad_src_trm_nobT = 0;
+        const CommIfView comm(*m);
+        comm.setBoxType(bt);
+        comm.setBoxCount(0);
         if (bt == BoxType::None)
             return 0;
         if (!opt_.offLine && opt_.connected && opt_.connected(u->id))
@@ -378,7 +381,7 @@ int CsvReader::CopyCFGdata2VxbsTmp(const QStringList& split, int& uid)
             setAt(m->gain_bxiT, pos, *id);
             ++count;
         }
-        m->pad_src_trm_nob = m->pad_src_trm_nobT = static_cast<uint8_t>(count);
+        comm.setBoxCount(static_cast<uint8_t>(count));
         if (opt_.offLine && opt_.boxTotal)
             *opt_.boxTotal += count;
         return 0;

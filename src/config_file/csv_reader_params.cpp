@@ -5,6 +5,8 @@
 #include "config_file/csv_reader.h"
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 #include "params/param_keys.h"
 
@@ -25,22 +27,18 @@ void setBit(uint8_t& mask, int bit, bool on)
 // What a gain cell sets, and so the codes an apply would send.
 enum class Gain { Mic, IntercomIn, CrossPoint };
 
-struct GainRule {
-    int offset;
-    bool inverted; // code = offset - cell, else cell + offset
-};
-
-constexpr GainRule gainRule(Gain g)
+// The code a gain cell sets: a mic cell holds the gain with its sign inverted, the others the gain.
+constexpr int codeOfCell(Gain g, int cell)
 {
     switch (g) {
     case Gain::Mic:
-        return {params::kMicGainOffset, true};
+        return gain::micCodeOfFileCell(cell);
     case Gain::IntercomIn:
-        return {params::kIntcmInOffset, false};
+        return cell + gain::kIntcmInZeroDbCode;
     case Gain::CrossPoint:
         break;
     }
-    return {params::kIntcmCpOffset, false};
+    return cell + gain::kIntcmCpZeroDbCode;
 }
 
 // Only what the units take: a value outside it would be refused by the apply after the rest was sent.
@@ -48,13 +46,13 @@ constexpr bool validGainCode(Gain g, int code)
 {
     switch (g) {
     case Gain::Mic:
-        return code >= params::kMicGainMin && code <= params::kMicGainMax;
+        return gain::isValidMicCode(code);
     case Gain::IntercomIn:
-        return code >= 0 && code <= params::kIntcmInMax;
+        return gain::isValidIntcmInCode(code);
     case Gain::CrossPoint:
         break;
     }
-    return code >= 0 && code <= params::kIntcmCpMax;
+    return gain::isValidCpCode(code);
 }
 
 // A gain cell turned into its code. 0 and the code, or the error: unreadable (11) or a value outside
@@ -66,8 +64,7 @@ int gainCode(const QStringList& split, int i, Gain g, uint8_t& code)
     const auto v = cellInt(split[i]);
     if (!v)
         return RowError::Channel;
-    const GainRule rule = gainRule(g);
-    const int c = rule.inverted ? rule.offset - *v : *v + rule.offset;
+    const int c = codeOfCell(g, *v);
     if (!validGainCode(g, c))
         return RowError::Value;
     code = static_cast<uint8_t>(c);
@@ -105,9 +102,10 @@ int CsvReader::CopyMICdata2VxbsTmp(const QStringList& split)
         if (const int e = setGain(split, base + 3, Gain::Mic, m.gain_bxi, m.gain_bxiT, c); e != 0)
             return e;
     }
-    m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = ptm;
-    m.pad_src_trm_nob = m.pad_src_trm_nobT = pad;
-    m.lmt_err_typ_rmt = m.lmt_err_typT = lmt;
+    const MicInView v(m);
+    v.phantom().setBits(ptm);
+    v.pad().setBits(pad);
+    v.limiter().setBits(lmt);
     return 0;
 }
 
@@ -117,11 +115,12 @@ int CsvReader::CopyAINdata2VxbsTmp(const QStringList& split)
     if (r.code != 0 || !r.mod)
         return r.code;
     Module& m = *r.mod;
-    const int pairs = std::min<int>(m.type == ModType::Aes3In ? m.chnum / 2 : m.chnum / 4, 8);
+    const Aes3View aes(m);
+    const int pairs = std::min(aes.pairs(), 8);
     uint8_t src = 0;
     for (int k = 0; k < pairs; ++k)
         setBit(src, k, cellOn(split.value(3 + k)));
-    m.pad_src_trm_nob = m.pad_src_trm_nobT = src;
+    aes.src().setBits(src);
     return 0;
 }
 
@@ -207,10 +206,11 @@ int CsvReader::CopyIC2data2VxbsTmp(const QStringList& split, int& uid, int& s)
     const auto ch = cellInt(split.value(3));
     if (!ch || *ch < 1 || *ch > 2)
         return RowError::Channel;
-    setBit(m.ptm_emp_pow_bxt, *ch - 1, cellOn(split.value(4)));
-    setBit(m.pad_src_trm_nob, *ch - 1, cellOn(split.value(5)));
-    m.ptm_emp_pow_bxtT = m.ptm_emp_pow_bxt;
-    m.pad_src_trm_nobT = m.pad_src_trm_nob;
+    const IntercomView ic(m);
+    ic.linePower().setCurrent(*ch - 1, cellOn(split.value(4)));
+    ic.termination().setCurrent(*ch - 1, cellOn(split.value(5)));
+    ic.linePower().discardPending();
+    ic.termination().discardPending();
     const long long base = 9LL * (*ch - 1);
     for (int k = 1; k <= 8; ++k) {
         if (const int e = setGain(split, 5 + k, Gain::CrossPoint, m.intcmGain, m.intcmGainT, base + k); e != 0)
@@ -250,13 +250,14 @@ int CsvReader::CopyCBXdata2VxbsTmp(const QStringList& split, int& uid, int& bid)
         return RowError::BoxKind;
     const QString chCell = split.value(3);
     if (chCell == QLatin1String("M")) {
-        b->ptm = cellOn(split.value(4)) ? 1 : 0;
-        b->pad = cellOn(split.value(5)) ? 1 : 0;
-        b->lmt = cellOn(split.value(6)) ? 1 : 0;
+        const BoxMicView v(*b);
+        v.phantom().setBits(cellOn(split.value(4)) ? 1 : 0);
+        v.pad().setBits(cellOn(split.value(5)) ? 1 : 0);
+        v.limiter().setBits(cellOn(split.value(6)) ? 1 : 0);
         return setGain(split, 7, Gain::Mic, b->gain, b->gainT, 0);
     }
     const auto mon = cellInt(chCell);
-    if (!mon || *mon < 1 || *mon > (b->chnum >> 4) || *mon > CcsBox::kIntercomGains / 8)
+    if (!mon || *mon < 1 || *mon > BoxChannels(*b).intercomChannels() || *mon > CcsBox::kIntercomGains / 8)
         return RowError::Channel;
     for (int k = 1; k <= 8; ++k) {
         if (const int e =
@@ -278,7 +279,8 @@ int CsvReader::CopyABXdata2VxbsTmp(const QStringList& split, bool cfg_read)
         noteMissingBox(u ? u->id : -1, id ? *id : -1, cfg_read);
         return 0;
     }
-    const int inputs = std::min<int>(b->chnum & 0x0F, CcsBox::kGains);
+    const BoxMicView v(*b);
+    const int inputs = v.micChannels();
     uint8_t ptm = 0, pad = 0, lmt = 0;
     for (int c = 0; c < inputs; ++c) {
         const int base = 3 + 4 * c;
@@ -289,9 +291,9 @@ int CsvReader::CopyABXdata2VxbsTmp(const QStringList& split, bool cfg_read)
         if (gainCode(split, base + 3, Gain::Mic, code) == 0)
             b->gain[static_cast<size_t>(c)] = b->gainT[static_cast<size_t>(c)] = code;
     }
-    b->ptm = ptm;
-    b->pad = pad;
-    b->lmt = lmt;
+    v.phantom().setBits(ptm);
+    v.pad().setBits(pad);
+    v.limiter().setBits(lmt);
     return 0;
 }
 
@@ -301,9 +303,10 @@ int CsvReader::CopyMADdata2VxbsTmp(const QStringList& split)
     if (r.code != 0 || !r.mod)
         return r.code;
     Module& m = *r.mod;
-    m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = cellOn(split.value(3)) ? 1 : 0;
-    m.pad_src_trm_nob = m.pad_src_trm_nobT = cellOn(split.value(4)) ? 1 : 0;
-    m.lmt_err_typ_rmt = m.lmt_err_typT = cellOn(split.value(5)) ? 1 : 0;
+    const MadiView madi(m);
+    madi.legacy().set(cellOn(split.value(3)));
+    madi.src().set(cellOn(split.value(4)));
+    madi.optical().set(cellOn(split.value(5)));
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include "config_file/csv_cells.h"
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 
 #include <QLocale>
@@ -25,16 +27,6 @@ QString unitTypeText(const VxbUnit& u)
     if (u.nos == 11)
         return QStringLiteral("VXB-64");
     return sanitizeCell(u.type);
-}
-
-bool bit(uint8_t mask, int b)
-{
-    return b >= 0 && b < 8 && ((mask >> b) & 1u);
-}
-
-QString gainCell(uint8_t code, int offset)
-{
-    return num(static_cast<int>(code) - offset);
 }
 
 bool isAudioBox(const CcsBox& b)
@@ -195,7 +187,8 @@ void CsvWriter::writeCfg()
                 continue;
             if (m->type == ModType::CommIf) {
                 QStringList cells{QString(), slotToken(s), QStringLiteral("COMM.")};
-                cells.append(BtId2BtName(m->ptm_emp_pow_bxt, 0, m->ptm_emp_pow_bxt == BoxType::Audio8 ? 4 : 2));
+                const uint8_t boxType = CommIfView(*m).boxType();
+                cells.append(BtId2BtName(boxType, 0, boxType == BoxType::Audio8 ? 4 : 2));
                 for (int k = 0; k < Module::kBoxPositions; ++k) {
                     const int id = valueAt(m->gain_bxi, k, kUnset);
                     if (id < kMaxBoxesPerUnit)
@@ -382,8 +375,9 @@ void CsvWriter::writeMic()
                 continue;
             QStringList cells{num(u.id + 1), slotToken(s)};
             for (int c = 0; c < std::min<int>(m->chnum, 8); ++c) {
-                cells << onOff(bit(m->ptm_emp_pow_bxt, c)) << onOff(bit(m->pad_src_trm_nob, c))
-                      << onOff(bit(m->lmt_err_typ_rmt, c)) << num(84 - valueAt(m->gain_bxi, c));
+                const MicInView v(*m);
+                cells << onOff(v.phantom().on(c)) << onOff(v.pad().on(c)) << onOff(v.limiter().on(c))
+                      << num(gain::micFileCell(valueAt(m->gain_bxi, c)));
             }
             row(cells);
         }
@@ -401,10 +395,11 @@ void CsvWriter::writeAin()
             const Module* m = u.VxbMod(s);
             if (!m || (m->type != ModType::Aes3In && m->type != ModType::Aes3Bid))
                 continue;
-            const int pairs = std::min<int>(m->type == ModType::Aes3In ? m->chnum / 2 : m->chnum / 4, 8);
+            const Aes3View aes(*m);
+            const int pairs = std::min(aes.pairs(), 8);
             QStringList cells{num(u.id + 1), slotToken(s)};
             for (int k = 0; k < pairs; ++k)
-                cells << onOff(bit(m->pad_src_trm_nob, k));
+                cells << onOff(aes.src().on(k));
             row(cells);
         }
     }
@@ -423,9 +418,9 @@ void CsvWriter::writeIc4()
             for (int c = 0; c < std::min<int>(m->chnum, 2); ++c) {
                 QStringList cells;
                 cells << (c == 0 ? num(u.id + 1) : QString()) << (c == 0 ? slotToken(s) : QString()) << num(c + 1)
-                      << gainCell(valueAt(m->intcmGain, 9 * c), 12);
+                      << num(gain::intcmInDb(valueAt(m->intcmGain, 9 * c)));
                 for (int k = 1; k <= 8; ++k)
-                    cells << gainCell(valueAt(m->intcmGain, 9 * c + k), 48);
+                    cells << num(gain::cpDb(valueAt(m->intcmGain, 9 * c + k)));
                 row(cells);
             }
         }
@@ -445,9 +440,9 @@ void CsvWriter::writeIc2()
             for (int c = 0; c < std::min<int>(m->chnum, 2); ++c) {
                 QStringList cells;
                 cells << (c == 0 ? num(u.id + 1) : QString()) << (c == 0 ? slotToken(s) : QString()) << num(c + 1)
-                      << onOff(bit(m->ptm_emp_pow_bxt, c)) << onOff(bit(m->pad_src_trm_nob, c));
+                      << onOff(IntercomView(*m).linePower().on(c)) << onOff(IntercomView(*m).termination().on(c));
                 for (int k = 1; k <= 8; ++k)
-                    cells << gainCell(valueAt(m->intcmGain, 9 * c + k), 48);
+                    cells << num(gain::cpDb(valueAt(m->intcmGain, 9 * c + k)));
                 row(cells);
             }
         }
@@ -463,13 +458,16 @@ void CsvWriter::writeCbx()
         for (const CcsBox& b : u.boxes) {
             if (!isTalkBox(b))
                 continue;
-            row({num(u.id + 1), boxToken(b.id), QStringLiteral("M"), onOff(b.ptm != 0), onOff(b.pad != 0),
-                 onOff(b.lmt != 0), num(84 - b.gain[0])});
+            // The one head amplifier counts as on when its byte holds any bit.
+            const BoxMicView v(b);
+            row({num(u.id + 1), boxToken(b.id), QStringLiteral("M"), onOff(v.phantom().bits() != 0),
+                 onOff(v.pad().bits() != 0), onOff(v.limiter().bits() != 0), num(gain::micFileCell(b.gain[0]))});
             line(QStringLiteral("//,,,,Gain o1,Gain o2,Gain o3,Gain o4,Gain o5,Gain o6,Gain o7,Gain o8"));
-            for (int mon = 1; mon <= std::min<int>(b.chnum >> 4, CcsBox::kIntercomGains / 8); ++mon) {
+            for (int mon = 1; mon <= std::min<int>(BoxChannels(b).intercomChannels(), CcsBox::kIntercomGains / 8);
+                 ++mon) {
                 QStringList cells{QString(), QString(), num(mon)};
                 for (int k = 1; k <= 8; ++k)
-                    cells << gainCell(valueAt(b.intcmGain, (mon - 1) * 8 + k - 1), 48);
+                    cells << num(gain::cpDb(valueAt(b.intcmGain, (mon - 1) * 8 + k - 1)));
                 row(cells);
             }
         }
@@ -490,13 +488,14 @@ void CsvWriter::writeAbx()
     line(sub);
     for (const VxbUnit& u : in_.units->units) {
         for (const CcsBox& b : u.boxes) {
-            const int inputs = std::min<int>(b.chnum & 0x0F, CcsBox::kGains);
+            const BoxMicView v(b);
+            const int inputs = std::min<int>(BoxChannels(b).inputs(), CcsBox::kGains);
             if (!isAudioBox(b) || inputs == 0)
                 continue;
             QStringList cells{num(u.id + 1), boxToken(b.id)};
             for (int c = 0; c < inputs; ++c)
-                cells << onOff(bit(b.ptm, c)) << onOff(bit(b.pad, c)) << onOff(bit(b.lmt, c))
-                      << num(84 - b.gain[static_cast<size_t>(c)]);
+                cells << onOff(v.phantom().on(c)) << onOff(v.pad().on(c)) << onOff(v.limiter().on(c))
+                      << num(gain::micFileCell(b.gain[static_cast<size_t>(c)]));
             row(cells);
         }
     }
@@ -512,8 +511,9 @@ void CsvWriter::writeMad()
             const Module* m = u.VxbMod(s);
             if (!m || m->type != ModType::Madi)
                 continue;
-            row({num(u.id + 1), slotToken(s), onOff(bit(m->ptm_emp_pow_bxt, 0)), onOff(bit(m->pad_src_trm_nob, 0)),
-                 onOff(bit(m->lmt_err_typ_rmt, 0))});
+            const MadiView madi(*m);
+            row({num(u.id + 1), slotToken(s), onOff(madi.legacy().on()), onOff(madi.src().on()),
+                 onOff(madi.optical().on())});
         }
     }
     keyword("MAD");

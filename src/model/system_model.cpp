@@ -2,6 +2,7 @@
 
 #include "model/channel_rows.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 
 #include <algorithm>
 
@@ -23,9 +24,7 @@ void copyModuleValues(const Module& s, Module& t)
 {
     if (t.type != s.type || t.chnum != s.chnum)
         t = Module(s.type, s.chnum);
-    t.ptm_emp_pow_bxt = t.ptm_emp_pow_bxtT = s.ptm_emp_pow_bxt;
-    t.pad_src_trm_nob = t.pad_src_trm_nobT = s.pad_src_trm_nob;
-    t.lmt_err_typ_rmt = t.lmt_err_typT = s.lmt_err_typ_rmt;
+    copyPackedBytes(s, t);
     copyPrefix(s.intcmGain, t.intcmGain);
     copyPrefix(s.intcmGainT, t.intcmGainT);
     copyPrefix(s.intcmRtno, t.intcmRtno);
@@ -129,9 +128,7 @@ void SystemModel::CopyCcsBox(const CcsBox& s, CcsBox& t, bool withPlacement)
         t.comm_slt = s.comm_slt;
     }
     t.chnum = s.chnum;
-    t.ptm = s.ptm;
-    t.pad = s.pad;
-    t.lmt = s.lmt;
+    BoxMicView(t).copyFrom(s);
     t.rev = s.rev;
     t.nofdr = s.nofdr;
     t.intcmRtno = s.intcmRtno;

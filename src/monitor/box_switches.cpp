@@ -1,6 +1,7 @@
 #include "monitor/box_switches.h"
 
 #include "link/commands.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "monitor/status_reader_types.h"
@@ -25,7 +26,8 @@ const Module* commIfWithSwitchBoxes(const VxbUnit& u, int slot)
     if (!m || m->type != mod::CommIf)
         return nullptr;
     // Audio boxes (type 4 and above) have no switches.
-    if (m->ptm_emp_pow_bxt == 0 || m->ptm_emp_pow_bxt >= box::Audio44)
+    const uint8_t boxType = CommIfView(*m).boxType();
+    if (boxType == 0 || boxType >= box::Audio44)
         return nullptr;
     for (const CcsBox& bx : u.boxes)
         if (bx.comm_slt == slot && bx.bcch < kPositions)
@@ -102,8 +104,7 @@ int BoxSwitches::UpdateBoxSwFdrStatus(uint8_t unitId)
         CcsBox::SetBoxStatus(bx, bits.monitor, bits.talk, bits.cutFader);
         if (commentary) {
             if (bx.rev != 0) {
-                const auto mask = static_cast<uint8_t>(0x11u << p);
-                m->lmt_err_typ_rmt = static_cast<uint8_t>((m->lmt_err_typ_rmt & ~mask) | (bits.second << p));
+                CommIfView(*m).setSecondFlags(p, bits.second);
             } else if (bits.cutFader & 0x10) {
                 bits.second |= 0x10;
             }

@@ -1,6 +1,7 @@
 #include "monitor/status_offline.h"
 
 #include "link/responses_routing.h"
+#include "model/module_views.h"
 #include "model/vxb_unit.h"
 #include "monitor/status_reader_types.h"
 
@@ -87,23 +88,28 @@ int cmdRdSlotStatusOFL(const VxbUnit& unit, int slot, ResponseBuffer& out)
         return w.seal();
     w.set(4, m->type);
     switch (m->type) {
-    case mod::MicIn:
-        w.set(6, m->ptm_emp_pow_bxtT);
-        w.set(7, m->lmt_err_typT);
-        w.set(8, m->pad_src_trm_nobT);
+    case mod::MicIn: {
+        // Off-line the answer is the pending state: the read that follows makes it current.
+        const MicInView mic(*m);
+        w.set(6, mic.phantom().pendingBits());
+        w.set(7, mic.limiter().pendingBits());
+        w.set(8, mic.pad().pendingBits());
         for (int c = 0; c < m->chnum && c < 8; ++c)
             w.set(9 + static_cast<size_t>(c), at(m->gain_bxi, c));
         break;
+    }
     case mod::Aes3In:
     case mod::Aes3Bid:
         // Error and emphasis flags are what a unit measures: off-line there are none.
-        w.set(5, m->pad_src_trm_nobT);
+        w.set(5, Aes3View(*m).src().pendingBits());
         break;
     case mod::IntcmSngl:
-    case mod::Intcm2W:
-        w.set(5, m->lmt_err_typT);
-        w.set(6, m->ptm_emp_pow_bxtT);
-        w.set(7, m->pad_src_trm_nobT);
+    case mod::Intcm2W: {
+        const IntercomView ic(*m);
+        w.set(5, ic.pendingTwoWireType());
+        w.set(6, ic.linePower().pendingBits());
+        w.set(7, ic.termination().pendingBits());
+    }
         for (int i = 0; i < 18; ++i)
             w.set(8 + static_cast<size_t>(i), at(m->intcmGain, i));
         break;
@@ -112,17 +118,19 @@ int cmdRdSlotStatusOFL(const VxbUnit& unit, int slot, ResponseBuffer& out)
             w.set(5 + static_cast<size_t>(i), at(m->intcmGain, i));
         break;
     case mod::CommIf:
-        w.set(5, m->ptm_emp_pow_bxt);
+        w.set(5, CommIfView(*m).boxType());
         for (int p = 0; p < 4; ++p)
             w.set(6 + static_cast<size_t>(p), m->gain_bxi.size() > size_t(p) ? m->gain_bxi[size_t(p)] : kNone);
         for (int v = 0; v < 9; ++v)
             w.set(10 + static_cast<size_t>(v),
                   m->grp_exslt_dir.size() > size_t(v) ? m->grp_exslt_dir[size_t(v)] : kNone);
         break;
-    case mod::Madi:
-        w.set(8, static_cast<uint8_t>(((m->ptm_emp_pow_bxtT & 1) ? 0x20 : 0) | ((m->lmt_err_typT & 1) ? 0x10 : 0) |
-                                      ((m->pad_src_trm_nobT & 1) ? 0x01 : 0)));
+    case mod::Madi: {
+        const MadiView madi(*m);
+        w.set(8, static_cast<uint8_t>((madi.legacy().pendingOn() ? 0x20 : 0) | (madi.optical().pendingOn() ? 0x10 : 0) |
+                                      (madi.src().pendingOn() ? 0x01 : 0)));
         break;
+    }
     case mod::Gpi:
         for (int c = 0; c < m->chnum; ++c)
             w.orBit(5 + static_cast<size_t>(c / 8), c % 8, at(m->grp_exslt_dirT, c) != 0);
@@ -162,31 +170,35 @@ int cmdRdSlotStsBoxOFL(const VxbUnit& unit, const CcsBox& box, int intercomIdx, 
     case box::Audio44: {
         // The second audio 4-in/4-out box of an interface answers in the high nibble, gains 4 bytes on.
         const int shift = box.bcch != 0 ? 4 : 0;
-        const int inputs = std::min(box.chnum & 0x0F, 4);
-        w.set(6, static_cast<uint8_t>((box.ptm & 0x0F) << shift));
-        w.set(7, static_cast<uint8_t>((box.lmt & 0x0F) << shift));
-        w.set(8, static_cast<uint8_t>((box.pad & 0x0F) << shift));
+        const int inputs = std::min(BoxChannels(box).inputs(), 4);
+        const BoxMicView mic(box);
+        w.set(6, static_cast<uint8_t>((mic.phantom().bits() & 0x0F) << shift));
+        w.set(7, static_cast<uint8_t>((mic.limiter().bits() & 0x0F) << shift));
+        w.set(8, static_cast<uint8_t>((mic.pad().bits() & 0x0F) << shift));
         for (int i = 0; i < inputs; ++i)
             w.set(9 + static_cast<size_t>(shift + i), box.gain[static_cast<size_t>(i)]);
         break;
     }
     case box::Audio8: {
-        const int inputs = std::min(box.chnum & 0x0F, 8);
-        w.set(6, box.ptm);
-        w.set(7, box.lmt);
-        w.set(8, box.pad);
+        const int inputs = std::min(BoxChannels(box).inputs(), 8);
+        const BoxMicView mic(box);
+        w.set(6, mic.phantom().bits());
+        w.set(7, mic.limiter().bits());
+        w.set(8, mic.pad().bits());
         for (int i = 0; i < inputs; ++i)
             w.set(9 + static_cast<size_t>(i), box.gain[static_cast<size_t>(i)]);
         break;
     }
     case box::Commentary:
-    case box::Remote:
+    case box::Remote: {
         // The one head amplifier, at the first position of the layout.
-        w.set(6, box.ptm & 1);
-        w.set(7, box.lmt & 1);
-        w.set(8, box.pad & 1);
+        const BoxMicView mic(box);
+        w.set(6, mic.phantom().on(0) ? 1 : 0);
+        w.set(7, mic.limiter().on(0) ? 1 : 0);
+        w.set(8, mic.pad().on(0) ? 1 : 0);
         w.set(9, box.gain[0]);
         break;
+    }
     default:
         break;
     }

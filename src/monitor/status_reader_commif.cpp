@@ -4,6 +4,7 @@
 
 #include "link/commands.h"
 #include "model/box_addressing.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "model/version_codes.h"
 #include "monitor/console_state.h"
@@ -25,8 +26,8 @@ std::span<const uint8_t> bytesOf(const ResponseBuffer& b)
 // Whether a channel-count byte fits the arrays a box of this type keeps.
 bool boxCountFits(uint8_t type, uint8_t chnum)
 {
-    const int lo = chnum & 0x0F;
-    const int hi = chnum >> 4;
+    const int lo = BoxChannels(chnum).talkSources();      // audio boxes: inputs
+    const int hi = BoxChannels(chnum).intercomChannels(); // audio boxes: outputs
     switch (type) {
     case box::Commentary:
     case box::Remote:
@@ -145,19 +146,20 @@ int StatusReader::readCommIf(VxbUnit& u, int s, bool init)
         }
     }
 
-    m->ptm_emp_pow_bxt = m->ptm_emp_pow_bxtT = st.boxType;
+    const CommIfView comm(*m);
+    comm.setBoxType(st.boxType);
     for (size_t p = 0; p < 4 && p < m->gain_bxi.size() && p < m->gain_bxiT.size(); ++p)
         m->gain_bxi[p] = m->gain_bxiT[p] = st.boxIds[p];
     for (size_t v = 0; v < 9 && v < m->grp_exslt_dir.size() && v < m->grp_exslt_dirT.size(); ++v)
         m->grp_exslt_dir[v] = m->grp_exslt_dirT[v] = st.virtualSlots[v];
-    m->pad_src_trm_nob = m->pad_src_trm_nobT = static_cast<uint8_t>(added);
+    comm.setBoxCount(static_cast<uint8_t>(added));
     state_.boxTotal += added;
 
     RegisterRead reg;
     if (st.boxType == box::Commentary) {
         if ((rc = cmd_.cmdReadModRegs(u.id, static_cast<uint8_t>(s), kRegCommentarySetting, 1, reg)) != kOk)
             return rc;
-        m->lmt_err_typ_rmt = m->lmt_err_typT = reg.byte(0);
+        comm.setSetting(reg.byte(0));
         if ((rc = cmd_.cmdReadModRegs(u.id, static_cast<uint8_t>(s), kRegFaderThreshold, 1, reg)) != kOk)
             return rc;
         if (u.fdrthr == 65535)
@@ -290,7 +292,7 @@ int StatusReader::RdBoxRev(int listIdx, int slot, bool allNew)
         return rc;
     const std::array<uint8_t, 2> revs{reg.byte(0), reg.byte(1)};
     uint8_t fader = 0;
-    if (m->ptm_emp_pow_bxt == box::Commentary) {
+    if (CommIfView(*m).boxType() == box::Commentary) {
         if ((rc = cmd_.cmdReadModRegs(u->id, static_cast<uint8_t>(slot), kRegNoFader, 1, reg)) != kOk)
             return rc;
         fader = reg.byte(0);
@@ -306,7 +308,7 @@ void StatusReader::SetBoxRev(int listIdx, int slot, const std::array<uint8_t, 2>
     const Module* m = u ? u->VxbMod(slot) : nullptr;
     if (!m)
         return;
-    const bool commentary = m->ptm_emp_pow_bxt == box::Commentary;
+    const bool commentary = CommIfView(*m).boxType() == box::Commentary;
     for (CcsBox& b : u->boxes) {
         if (b.comm_slt != slot || b.bcch >= 4)
             continue;

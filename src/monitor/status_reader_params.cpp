@@ -5,6 +5,7 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "monitor/status_offline.h"
@@ -74,34 +75,42 @@ void StatusReader::copyModuleStatus(Module& m, const SlotStatus& st, ReadOccasio
 {
     const bool keep = occasion == ReadOccasion::Polling;
     switch (m.type) {
-    case mod::MicIn:
-        m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = st.phantom;
-        m.lmt_err_typ_rmt = m.lmt_err_typT = st.limiter;
-        m.pad_src_trm_nob = m.pad_src_trm_nobT = st.pad;
+    case mod::MicIn: {
+        const MicInView mic(m);
+        mic.phantom().setBits(st.phantom);
+        mic.limiter().setBits(st.limiter);
+        mic.pad().setBits(st.pad);
         for (size_t c = 0; c < st.gainCount; ++c)
             takeGain(m.gain_bxi, m.gain_bxiT, c, st.gain[c], keep);
         break;
+    }
     case mod::Aes3In:
-    case mod::Aes3Bid:
-        m.pad_src_trm_nob = m.pad_src_trm_nobT = st.src;
-        m.lmt_err_typ_rmt = m.lmt_err_typT = st.errors;
-        m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = st.emphasis;
+    case mod::Aes3Bid: {
+        const Aes3View aes(m);
+        aes.src().setBits(st.src);
+        aes.errors().setBits(st.errors);
+        aes.emphasis().setBits(st.emphasis);
         break;
+    }
     case mod::IntcmSngl:
-    case mod::Intcm2W:
-        m.lmt_err_typ_rmt = m.lmt_err_typT = st.twoWireType;
-        m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = st.linePower;
-        m.pad_src_trm_nob = m.pad_src_trm_nobT = st.termination;
+    case mod::Intcm2W: {
+        const IntercomView ic(m);
+        ic.setTwoWireType(st.twoWireType);
+        ic.linePower().setBits(st.linePower);
+        ic.termination().setBits(st.termination);
+    }
         [[fallthrough]]; // the same 18 gains, from byte 8 on (the decoder placed them)
     case mod::Intcm4W:
         for (size_t i = 0; i < st.intcmGain.size(); ++i)
             takeGain(m.intcmGain, m.intcmGainT, i, st.intcmGain[i], keep);
         break;
-    case mod::Madi:
-        m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = st.legacy ? 1 : 0;
-        m.pad_src_trm_nob = m.pad_src_trm_nobT = st.madiSrc ? 1 : 0;
-        m.lmt_err_typ_rmt = m.lmt_err_typT = st.optical ? 1 : 0;
+    case mod::Madi: {
+        const MadiView madi(m);
+        madi.legacy().set(st.legacy);
+        madi.src().set(st.madiSrc);
+        madi.optical().set(st.optical);
         break;
+    }
     case mod::Gpi:
         for (size_t c = 0; c < st.gpiChannels && c < m.grp_exslt_dir.size() && c < m.grp_exslt_dirT.size(); ++c)
             m.grp_exslt_dir[c] = m.grp_exslt_dirT[c] = st.gpiOutput[c];
@@ -154,13 +163,14 @@ int StatusReader::readBoxMic(VxbUnit& u, int boxIdx, ReadOccasion occasion)
     CcsBox& b = u.boxes[size_t(boxIdx)];
     const bool keep = occasion == ReadOccasion::Polling;
     BoxMicStatus st;
-    const int inputs = b.chnum & 0x0F;
+    const int inputs = BoxChannels(b).inputs();
+    const BoxMicView mic(b);
     if (b.type == box::Audio44 || b.type == box::Audio8) {
         if (decodeBoxMicStatus(bytesOf(rcv_), b.type, b.type == box::Audio44 && b.bcch != 0, inputs, st) != kOk)
             return refuse(QStringLiteral("Box slot status shorter than its layout"), u.id, 20 + b.id);
-        b.ptm = st.phantom;
-        b.lmt = st.limiter;
-        b.pad = st.pad;
+        mic.phantom().setBits(st.phantom);
+        mic.limiter().setBits(st.limiter);
+        mic.pad().setBits(st.pad);
         for (size_t i = 0; i < st.inputs; ++i)
             takeGain(b.gain, b.gainT, i, st.gain[i], keep);
         return kOk;
@@ -175,10 +185,11 @@ int StatusReader::readBoxMic(VxbUnit& u, int boxIdx, ReadOccasion occasion)
     const ResponseView r(bytesOf(rcv_));
     if (pos >= 8 || !r.holds(9 + size_t(pos)))
         return refuse(QStringLiteral("Box slot status shorter than its layout"), u.id, 20 + b.id);
-    auto bit = [pos](uint8_t raw, uint8_t old) { return static_cast<uint8_t>((old & ~1u) | ((raw >> pos) & 1u)); };
-    b.ptm = bit(st.rawPhantom, b.ptm);
-    b.lmt = bit(st.rawLimiter, b.lmt);
-    b.pad = bit(st.rawPad, b.pad);
+    // Bit 0 of the box's bytes takes the answer's bit at that position; its other bits stay.
+    const auto take = [pos](const SwitchBits<uint8_t>& bits, uint8_t raw) { bits.set(0, (raw >> pos) & 1u); };
+    take(mic.phantom(), st.rawPhantom);
+    take(mic.limiter(), st.rawLimiter);
+    take(mic.pad(), st.rawPad);
     takeGain(b.gain, b.gainT, 0, r.at(9 + size_t(pos)), keep);
     return kOk;
 }
@@ -186,7 +197,7 @@ int StatusReader::readBoxMic(VxbUnit& u, int boxIdx, ReadOccasion occasion)
 int StatusReader::readBoxIntercom(VxbUnit& u, int boxIdx, ReadOccasion occasion)
 {
     const bool keep = occasion == ReadOccasion::Polling;
-    const int groups = std::min(u.boxes[size_t(boxIdx)].chnum >> 5, CcsBox::kIntercomGains / 16);
+    const int groups = std::min(BoxChannels(u.boxes[size_t(boxIdx)]).intercomGroups(), CcsBox::kIntercomGains / 16);
     for (int g = 0; g < groups; ++g) {
         const int channel = 2 * g + 2;
         int rc = CmdRdSlotStsBox(u.id, boxIdx, g + 1, channel, false);

@@ -2,6 +2,8 @@
 
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 #include "offline/default_names.h"
 #include "offline/offline_editor.h"
@@ -10,8 +12,8 @@ namespace cvm {
 
 namespace {
 
-constexpr uint8_t kDefaultGain = 101;
-constexpr uint8_t kCrossPointGain = 48;
+constexpr uint8_t kDefaultGain = gain::kMicDefaultCode;
+constexpr uint8_t kCrossPointGain = gain::kIntcmCpZeroDbCode;
 constexpr int kIntercomStride = 9;
 
 // Box kinds of the menus (operation code modulo 10): type code and channel-count byte.
@@ -69,8 +71,8 @@ int32_t OfflineEditor::chkBoxAdd(const VxbUnit& unit, int slot, int kind, uint8_
     if (unit.bNum() >= kMaxBoxesPerUnit)
         return OflResult::SystemFull;
     const BoxKind k = kBoxKinds[static_cast<size_t>(kind)];
-    if (m->pad_src_trm_nob > 0) {
-        if (m->ptm_emp_pow_bxt != k.type)
+    if (CommIfView(*m).hasBoxes()) {
+        if (CommIfView(*m).boxType() != k.type)
             return OflResult::WrongBoxType;
         // One 8-in and one 8-out box share an interface, never two of a kind.
         if (k.type == BoxType::Audio8) {
@@ -150,10 +152,10 @@ int32_t OfflineEditor::AddDeleteBox(int cntxtId, const QString& strId, int monCh
             InSqar(QStringLiteral("Unit Id: ") + QString::number(u->id + 1)) +
             InSqar(QStringLiteral("Box Id: ") + BoxIdStr(b->id)));
         RemoveOneBox(uidx, model_.seldBoxIdx);
-        if (Module* m = u->VxbMod(slot); m && m->type == ModType::CommIf && m->pad_src_trm_nob > 0) {
+        if (Module* m = u->VxbMod(slot); m && m->type == ModType::CommIf && CommIfView(*m).hasBoxes()) {
             // Close the gap, so that the boxes keep the lowest positions.
             std::vector<std::pair<int, int>> moves; // (from, to)
-            if (m->ptm_emp_pow_bxt == BoxType::Commentary) {
+            if (CommIfView(*m).boxType() == BoxType::Commentary) {
                 for (int p = freed + 1; p < Module::kBoxPositions; ++p)
                     moves.emplace_back(p, p - 1);
             } else if (freed == 0) {
@@ -196,8 +198,9 @@ int32_t OfflineEditor::AddDeleteBox(int cntxtId, const QString& strId, int monCh
     if (!u->Add(k.type, id, static_cast<uint8_t>(slot), static_cast<uint8_t>(pos)))
         return OflResult::SystemFull;
     setBoxIdAt(m, pos, id);
-    m.pad_src_trm_nob = m.pad_src_trm_nobT = static_cast<uint8_t>(m.pad_src_trm_nob + 1);
-    m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = k.type;
+    const CommIfView comm(m);
+    comm.setBoxCount(static_cast<uint8_t>(comm.boxCount() + 1));
+    comm.setBoxType(k.type);
     ++state_.boxTotal;
     const uint8_t byte = k.type == BoxType::Commentary ? (monChNum == 2 ? 0x21 : 0x44) : k.chnum;
     const int bidx = InitBoxParamsOFL(uidx, id, byte, fdr);
@@ -235,10 +238,11 @@ void OfflineEditor::RemoveOneBox(int trg_unit, int trg_box)
         for (int p = 0; p < Module::kBoxPositions; ++p)
             if (valueAt(m->gain_bxi, p, kUnset) == b->id)
                 setBoxIdAt(*m, p, kUnset);
-        if (m->pad_src_trm_nob > 0)
-            m->pad_src_trm_nob = m->pad_src_trm_nobT = static_cast<uint8_t>(m->pad_src_trm_nob - 1);
-        if (m->pad_src_trm_nob == 0)
-            m->ptm_emp_pow_bxt = m->ptm_emp_pow_bxtT = BoxType::None;
+        const CommIfView comm(*m);
+        if (comm.hasBoxes())
+            comm.setBoxCount(static_cast<uint8_t>(comm.boxCount() - 1));
+        if (!comm.hasBoxes())
+            comm.setBoxType(BoxType::None);
     }
     u->Remove(b);
     state_.boxTotal = std::max(0, state_.boxTotal - 1);
@@ -297,15 +301,18 @@ int OfflineEditor::InitBoxParamsOFL(int trg_unit, uint8_t bxid, uint8_t chnum, b
     if (!b)
         return -1;
     b->chnum = chnum;
-    b->ptm = b->pad = b->lmt = 0;
+    const BoxMicView mic(*b);
+    mic.phantom().setBits(0);
+    mic.pad().setBits(0);
+    mic.limiter().setBits(0);
     b->gain.fill(0);
     b->gainT.fill(0);
     if (b->type >= BoxType::Audio44) {
-        for (int c = 0; c < std::min<int>(chnum & 0x0F, CcsBox::kGains); ++c)
+        for (int c = 0; c < std::min<int>(BoxChannels(chnum).inputs(), CcsBox::kGains); ++c)
             b->gain[static_cast<size_t>(c)] = b->gainT[static_cast<size_t>(c)] = kDefaultGain;
     } else {
         b->gain[0] = b->gainT[0] = kDefaultGain;
-        const int entries = std::min<int>((chnum >> 4) * 8, CcsBox::kIntercomGains);
+        const int entries = std::min<int>(BoxChannels(chnum).intercomChannels() * 8, CcsBox::kIntercomGains);
         for (int e = 0; e < entries; ++e)
             b->intcmGain[static_cast<size_t>(e)] = b->intcmGainT[static_cast<size_t>(e)] = kCrossPointGain;
     }
@@ -332,10 +339,10 @@ void OfflineEditor::CopyModConfig(int trg_unit, int cpd_unit, bool copy_param, b
             CopyModuleParamsOFL(trg_unit, cpd_unit, s, cm->type, cm->chnum, copy_name, copy_rtno);
         else
             InitModuleParamsOFL(trg_unit, s, ModType::None, 0, cm->type, cm->chnum);
-        if (cm->type == ModType::CommIf && cm->pad_src_trm_nob > 0 && copy_box) {
-            Module* tm = t->VxbMod(s);
-            tm->pad_src_trm_nob = tm->pad_src_trm_nobT = 0;
-            tm->ptm_emp_pow_bxt = tm->ptm_emp_pow_bxtT = cm->ptm_emp_pow_bxt;
+        if (cm->type == ModType::CommIf && CommIfView(*cm).hasBoxes() && copy_box) {
+            const CommIfView target(*t->VxbMod(s));
+            target.setBoxCount(0);
+            target.setBoxType(CommIfView(*cm).boxType());
             CopyBoxAndBxPrmsOFL(trg_unit, cpd_unit, s, copy_param, copy_name, copy_rtno);
         }
     }
@@ -350,10 +357,12 @@ void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool 
     const Module* cm = c ? c->VxbMod(s) : nullptr;
     if (!tm || !cm)
         return;
-    const uint8_t boxType = cm->ptm_emp_pow_bxt;
+    const CommIfView from(*cm);
+    const CommIfView to(*tm);
+    const uint8_t boxType = from.boxType();
     const int step = everyPosition(boxType) ? 1 : 2;
     int taken = 0;
-    for (int p = 0; p < Module::kBoxPositions && taken < cm->pad_src_trm_nob; p += step) {
+    for (int p = 0; p < Module::kBoxPositions && taken < from.boxCount(); p += step) {
         const uint8_t id = valueAt(cm->gain_bxi, p, kUnset);
         CcsBox* sb = c->box(c->idxOfBox(id));
         if (id == kUnset || !sb || t->idxOfBox(id) != kMaxBoxesPerUnit)
@@ -364,7 +373,7 @@ void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool 
         const int bidx = InitBoxParamsOFL(trg_unit, id, sb->chnum, !sb->nofdr);
         CcsBox* tb = t->box(bidx);
         setBoxIdAt(*tm, p, id);
-        tm->pad_src_trm_nob = tm->pad_src_trm_nobT = static_cast<uint8_t>(tm->pad_src_trm_nob + 1);
+        to.setBoxCount(static_cast<uint8_t>(to.boxCount() + 1));
         ++state_.boxTotal;
         if (!tb)
             continue;
@@ -372,11 +381,9 @@ void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool 
         if (!copy_param)
             continue;
 
-        tb->ptm = sb->ptm;
-        tb->pad = sb->pad;
-        tb->lmt = sb->lmt;
-        const int high = sb->chnum >> 4;
-        const int low = sb->chnum & 0x0F;
+        BoxMicView(*tb).copyFrom(*sb);
+        const int high = BoxChannels(*sb).outputs(); // intercom boxes: intercom channels
+        const int low = BoxChannels(*sb).inputs();
         const bool intercomBox = boxType == BoxType::Commentary || boxType == BoxType::Remote;
         if (copy_name) {
             const int names = std::min(intercomBox ? high + 2 : low + high, CcsBox::kChannels);
@@ -453,15 +460,16 @@ int32_t OfflineEditor::ExecuteChgMicParamBoxOFL(const VxbUnit& unit, int param, 
     const bool second = b->type == BoxType::Audio44 && b->bcch != 0;
     const int shift = second ? 4 : 0;
     const uint8_t bit = static_cast<uint8_t>(audio ? 1u << ch : 1u);
-    const int inputs = audio ? std::min<int>(b->chnum & 0x0F, 8) : 1;
+    const int inputs = audio ? std::min<int>(BoxChannels(*b).inputs(), 8) : 1;
     const size_t firstGain = 9 + (second ? 4 : 0);
     out[0] = static_cast<uint8_t>(firstGain + static_cast<size_t>(inputs)); // the byte count holds every gain
     out[1] = 0x80;
     auto place = [&](uint8_t mask) { return static_cast<uint8_t>(mask << shift); };
-    out[6] = place(b->ptm);
-    out[7] = place(b->lmt);
-    out[8] = place(b->pad);
-    const uint8_t old = param == 8 ? b->ptm : param == 2 ? b->lmt : b->pad;
+    const BoxMicView mic(*b);
+    out[6] = place(mic.phantom().bits());
+    out[7] = place(mic.limiter().bits());
+    out[8] = place(mic.pad().bits());
+    const uint8_t old = (param == 8 ? mic.phantom() : param == 2 ? mic.limiter() : mic.pad()).bits();
     const uint8_t toggled = static_cast<uint8_t>(old ^ bit);
     out[param == 8 ? 6 : param == 2 ? 7 : 8] = place(toggled);
     for (int i = 0; i < inputs; ++i)

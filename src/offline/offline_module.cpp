@@ -2,6 +2,8 @@
 
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 #include "offline/default_names.h"
 #include "offline/offline_editor.h"
@@ -10,10 +12,10 @@ namespace cvm {
 
 namespace {
 
-constexpr uint8_t kDefaultGain = 101;   // 17 dB
-constexpr uint8_t kCrossPointGain = 48; // 0 dB
-constexpr uint8_t kIntercomInGain = 12; // 0 dB, 4-wire input
-constexpr int kIntercomStride = 9;      // own number, then eight listen inputs
+constexpr uint8_t kDefaultGain = gain::kMicDefaultCode;
+constexpr uint8_t kCrossPointGain = gain::kIntcmCpZeroDbCode;
+constexpr uint8_t kIntercomInGain = gain::kIntcmInZeroDbCode; // 4-wire input
+constexpr int kIntercomStride = 9;                            // own number, then eight listen inputs
 
 bool isTwoWireIntercom(uint8_t t)
 {
@@ -156,7 +158,7 @@ void OfflineEditor::InitModuleParamsOFL(int trg_unit, int s, uint8_t olMid, uint
 
     switch (mid) {
     case ModType::MicIn:
-        m.ptm_emp_pow_bxtT = m.pad_src_trm_nobT = m.lmt_err_typT = 0;
+        clearPendingBytes(m);
         for (int c = 0; c < n; ++c) {
             setAt(m.gain_bxi, c, kDefaultGain);
             setAt(m.gain_bxiT, c, kDefaultGain);
@@ -168,22 +170,29 @@ void OfflineEditor::InitModuleParamsOFL(int trg_unit, int s, uint8_t olMid, uint
         const int oldInputs = old.type == ModType::Aes3Bid ? on / 2 : on;
         const int pairs = std::min(oldInputs / 2, 8);
         const uint8_t mask = static_cast<uint8_t>((1u << pairs) - 1u);
-        m.pad_src_trm_nobT = old.type == mid ? static_cast<uint8_t>(old.pad_src_trm_nobT & mask) : 0;
+        Aes3View(m).src().setPendingBits(
+            old.type == mid ? static_cast<uint8_t>(Aes3View(old).src().pendingBits() & mask) : 0);
         break;
     }
     case ModType::IntcmSngl:
-    case ModType::Intcm2W:
-        m.ptm_emp_pow_bxtT = isTwoWireIntercom(old.type) ? old.ptm_emp_pow_bxtT : 0;
-        m.pad_src_trm_nobT = old.type == ModType::IntcmSngl ? old.ptm_emp_pow_bxtT : 0;
+    case ModType::Intcm2W: {
+        // The termination comes from the old power byte, as it always has (only the pending value).
+        const IntercomView ic(m);
+        const uint8_t oldPower = IntercomView(old).linePower().pendingBits();
+        ic.linePower().setPendingBits(isTwoWireIntercom(old.type) ? oldPower : 0);
+        ic.termination().setPendingBits(old.type == ModType::IntcmSngl ? oldPower : 0);
         break;
-    case ModType::CommIf:
-        m.pad_src_trm_nob = m.pad_src_trm_nobT = 0;
-        m.ptm_emp_pow_bxt = m.ptm_emp_pow_bxtT = 0;
+    }
+    case ModType::CommIf: {
+        const CommIfView comm(m);
+        comm.setBoxCount(0);
+        comm.setBoxType(0);
         std::fill(m.gain_bxi.begin(), m.gain_bxi.end(), kUnset);
         std::fill(m.gain_bxiT.begin(), m.gain_bxiT.end(), kUnset);
         break;
+    }
     case ModType::Madi:
-        m.ptm_emp_pow_bxtT = m.pad_src_trm_nobT = m.lmt_err_typT = 0;
+        clearPendingBytes(m);
         break;
     default:
         break;
@@ -272,12 +281,7 @@ void OfflineEditor::CopyOnOffParamOFL(int trg_unit, int cpd_unit, int s, uint8_t
     const Module* cm = c ? c->VxbMod(s) : nullptr;
     if (!tm || !cm)
         return;
-    if (paramBM & 1)
-        tm->ptm_emp_pow_bxt = tm->ptm_emp_pow_bxtT = cm->ptm_emp_pow_bxt;
-    if (paramBM & 2)
-        tm->pad_src_trm_nob = tm->pad_src_trm_nobT = cm->pad_src_trm_nob;
-    if (paramBM & 4)
-        tm->lmt_err_typ_rmt = tm->lmt_err_typT = cm->lmt_err_typ_rmt;
+    copyPackedBytes(*cm, *tm, paramBM & 7u);
 }
 
 void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8_t mid, uint8_t chNum, bool copy_name,

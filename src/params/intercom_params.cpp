@@ -16,14 +16,6 @@ using namespace status;
 
 namespace {
 
-bool bitOf(uint8_t v, int bit)
-{
-    return bit >= 0 && bit < 8 && ((v >> bit) & 1u);
-}
-uint8_t withBit(uint8_t v, int bit, bool on)
-{
-    return static_cast<uint8_t>(on ? (v | (1u << bit)) : (v & ~(1u << bit)));
-}
 QString unitSlotParts(int unitId, int slot)
 {
     return InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
@@ -47,18 +39,18 @@ int IntercomParams::readBackBox(const BoxRef& r)
     return p_.reader.UpdateBoxChParams(r.listIdx, r.boxIdx, ReadOccasion::FullRead);
 }
 
-int IntercomParams::reversePowTrm(int unitId, int slot, int ch, bool power, bool& on)
+int IntercomParams::reversePowTrm(int unitId, int slot, int ch, LineSwitch which, bool& on)
 {
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || (r->module->type != mod::IntcmSngl && r->module->type != mod::Intcm2W) || ch < 0 || ch >= 8 ||
         ch >= r->module->chnum)
         return kRefused;
-    Module& m = *r->module;
-    uint8_t& cur = power ? m.ptm_emp_pow_bxt : m.pad_src_trm_nob;
-    uint8_t& pend = power ? m.ptm_emp_pow_bxtT : m.pad_src_trm_nobT;
-    on = !bitOf(cur, ch);
+    const bool power = which == LineSwitch::Power;
+    const IntercomView view(*r->module);
+    const auto bits = power ? view.linePower() : view.termination();
+    on = !bits.on(ch);
     if (offLine()) {
-        pend = withBit(pend, ch, on);
+        bits.setPending(ch, on);
     } else {
         // Bits 0-1 select what changes, bit 4 carries the power state, bit 5 the termination state.
         const uint8_t packed = power ? uint8_t(on ? 0x11 : 0x01) : uint8_t(on ? 0x22 : 0x02);
@@ -89,7 +81,7 @@ int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int co
         index >= static_cast<int>(r->module->intcmGain.size()))
         return kRefused;
     Module& m = *r->module;
-    m.intcmGainT[size_t(index)] = static_cast<uint8_t>(clampByte(code));
+    m.intcmGainT[size_t(index)] = static_cast<uint8_t>(gain::clampByte(code));
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(index));
     return kOk;
 }
@@ -111,7 +103,7 @@ int IntercomParams::stepModCpGain1dB(int unitId, int slot, int idx)
     if (!r || !r->module->isIntercom() || gi >= static_cast<int>(r->module->intcmGainT.size()))
         return kRefused;
     uint8_t& pend = r->module->intcmGainT[size_t(gi)];
-    pend = static_cast<uint8_t>(stepCode(pend, idx % 2 == 0, 0, kIntcmCpMax));
+    pend = static_cast<uint8_t>(gain::stepCode(pend, gain::stepOfIndex(idx), 0, gain::kIntcmCpMaxCode));
     return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
 }
 
@@ -125,7 +117,7 @@ int IntercomParams::Chg1dBModInGain(int unitId, int slot, int idx)
     if (!r || !r->module->isIntercom() || gi >= static_cast<int>(r->module->intcmGainT.size()))
         return kRefused;
     uint8_t& pend = r->module->intcmGainT[size_t(gi)];
-    pend = static_cast<uint8_t>(stepCode(pend, idx % 2 == 0, 0, kIntcmInMax));
+    pend = static_cast<uint8_t>(gain::stepCode(pend, gain::stepOfIndex(idx), 0, gain::kIntcmInMaxCode));
     return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
 }
 
@@ -145,8 +137,7 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
         if (pend == cur)
             continue;
         const bool input = i % 9 == 0;
-        const int limit = input ? kIntcmInMax : kIntcmCpMax;
-        if (pend > limit) {
+        if (input ? !gain::isValidIntcmInCode(pend) : !gain::isValidCpCode(pend)) {
             pend = cur;
             p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(i).withParams(ParamGain));
             logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
@@ -168,11 +159,12 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
         const int c = i / 9;
         const QString chPart =
             input ? QStringLiteral("Ch: %1-in").arg(c + 1) : QStringLiteral("Ch: %1-o%2").arg(c + 1).arg(i % 9);
-        logLine(p_.ui,
-                paramChangedLine(p_.texts,
-                                 unitSlotParts(unitId, slot) + InSqar(chPart) +
-                                     InSqar(QStringLiteral("C.P. Gain: ") + QString::number(int(pend) - limit + 12))),
-                kWhiteSmoke);
+        logLine(
+            p_.ui,
+            paramChangedLine(p_.texts, unitSlotParts(unitId, slot) + InSqar(chPart) +
+                                           InSqar(QStringLiteral("C.P. Gain: ") +
+                                                  QString::number(input ? gain::intcmInDb(pend) : gain::cpDb(pend)))),
+            kWhiteSmoke);
     }
     if (!sent)
         return kOk;
@@ -190,7 +182,7 @@ int IntercomParams::boxCpGainCount(const CcsBox& box)
 {
     if (box.type != box::Commentary && box.type != box::Remote)
         return 0;
-    return std::min((box.chnum >> 4) * 8, CcsBox::kIntercomGains);
+    return std::min(BoxChannels(box).intercomChannels() * 8, CcsBox::kIntercomGains);
 }
 
 int IntercomParams::changeBoxCpGain(int unitId, int boxIdx, int i, int code)
@@ -199,7 +191,7 @@ int IntercomParams::changeBoxCpGain(int unitId, int boxIdx, int i, int code)
     if (!r || i < 0 || i >= boxCpGainCount(*r->box))
         return kRefused;
     CcsBox& b = *r->box;
-    b.intcmGainT[size_t(i)] = static_cast<uint8_t>(clampByte(code));
+    b.intcmGainT[size_t(i)] = static_cast<uint8_t>(gain::clampByte(code));
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i));
     return kOk;
 }
@@ -211,7 +203,7 @@ int IntercomParams::stepBoxCpGain1dB(int unitId, int boxIdx, int idx)
     if (!r || idx < 0 || i >= boxCpGainCount(*r->box))
         return kRefused;
     uint8_t& pend = r->box->intcmGainT[size_t(i)];
-    pend = static_cast<uint8_t>(stepCode(pend, idx % 2 == 0, 0, kIntcmCpMax));
+    pend = static_cast<uint8_t>(gain::stepCode(pend, gain::stepOfIndex(idx), 0, gain::kIntcmCpMaxCode));
     std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     mask[size_t(i / 16)] = static_cast<uint16_t>(~(1u << (i % 16)));
     return ApplyIntcmGainChgBox(unitId, boxIdx, true, mask);
@@ -233,7 +225,7 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
         uint8_t& cur = b.intcmGain[size_t(i)];
         if (pend == cur)
             continue;
-        if (pend > kIntcmCpMax) {
+        if (!gain::isValidCpCode(pend)) {
             pend = cur;
             refused = true;
             p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i).withParams(ParamGain));
@@ -258,12 +250,13 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
         }
         changed_ = true;
         sent = true;
-        logLine(p_.ui,
-                paramChangedLine(p_.texts, InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
-                                               InSqar(QStringLiteral("Box: ") + BoxIdStr(b.id)) +
-                                               InSqar(QStringLiteral("Ch: %1-o%2").arg(i / 8 + 1).arg(i % 8 + 1)) +
-                                               InSqar(QStringLiteral("C.P. Gain: ") + QString::number(int(pend) - 48))),
-                kWhiteSmoke);
+        logLine(
+            p_.ui,
+            paramChangedLine(p_.texts, InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
+                                           InSqar(QStringLiteral("Box: ") + BoxIdStr(b.id)) +
+                                           InSqar(QStringLiteral("Ch: %1-o%2").arg(i / 8 + 1).arg(i % 8 + 1)) +
+                                           InSqar(QStringLiteral("C.P. Gain: ") + QString::number(gain::cpDb(pend)))),
+            kWhiteSmoke);
     }
     if (!sent && !refused)
         return kOk;
@@ -280,12 +273,12 @@ int IntercomParams::ExecuteChgSrcMod(int unitId, int slot, int pch)
     if (!r)
         return kRefused;
     Module& m = *r->module;
-    const int pairs = m.type == mod::Aes3In ? m.chnum / 2 : m.type == mod::Aes3Bid ? m.chnum / 4 : 0;
-    if (pch < 0 || pch >= pairs || pch >= 8)
+    const Aes3View aes(m);
+    if (pch < 0 || pch >= aes.pairs() || pch >= 8)
         return kRefused;
-    const bool on = !bitOf(m.pad_src_trm_nob, pch);
+    const bool on = !aes.src().on(pch);
     if (offLine()) {
-        m.pad_src_trm_nobT = withBit(m.pad_src_trm_nobT, pch, on);
+        aes.src().setPending(pch, on);
     } else {
         const int rc = p_.cmd.cmdSetSrc(uint8_t(unitId), uint8_t(slot), uint8_t(pch), on);
         if (rc != kOk)
@@ -314,27 +307,31 @@ int IntercomParams::ExecuteChgMADI_Params(int unitId, int slot, int paramId)
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || r->module->type != mod::Madi)
         return kRefused;
-    Module& m = *r->module;
-    uint8_t* cur = nullptr;
-    uint8_t* pend = nullptr;
-    uint8_t wireBit = 0;
-    QString label;
+    const MadiView madi(*r->module);
+    // The editor selects SRC with 8, the wire with 2.
+    struct Choice {
+        Switch<uint8_t> sw;
+        uint8_t wireBit;
+        QString label;
+    };
+    std::optional<Choice> choice;
     switch (paramId) {
     case kMadiSrc:
-        cur = &m.pad_src_trm_nob, pend = &m.pad_src_trm_nobT, wireBit = 2, label = QStringLiteral("SRC");
+        choice = Choice{madi.src(), 2, QStringLiteral("SRC")};
         break;
     case kMadiLegacy:
-        cur = &m.ptm_emp_pow_bxt, pend = &m.ptm_emp_pow_bxtT, wireBit = 1, label = QStringLiteral("LEGACY");
+        choice = Choice{madi.legacy(), 1, QStringLiteral("LEGACY")};
         break;
     case kMadiOptical:
-        cur = &m.lmt_err_typ_rmt, pend = &m.lmt_err_typT, wireBit = 4, label = QStringLiteral("OPTICAL");
+        choice = Choice{madi.optical(), 4, QStringLiteral("OPTICAL")};
         break;
     default:
         return kOk; // no such switch: nothing to do
     }
-    const bool on = !bitOf(*cur, 0);
+    const auto& [sw, wireBit, label] = *choice;
+    const bool on = !sw.on();
     if (offLine()) {
-        *pend = withBit(*pend, 0, on);
+        sw.setPending(on);
     } else {
         const int rc = p_.cmd.cmdMadiParamCont(uint8_t(unitId), uint8_t(slot), wireBit, on);
         if (rc != kOk)

@@ -28,8 +28,14 @@ public:
     void clearChanged() { changed_ = false; }
 
     // --- intercom single / 2-wire: line power (selector 8) and termination (selector 4)
-    int ReversePow(int unitId, int slot, int ch, bool& on) { return reversePowTrm(unitId, slot, ch, true, on); }
-    int ReverseTrm(int unitId, int slot, int ch, bool& on) { return reversePowTrm(unitId, slot, ch, false, on); }
+    int ReversePow(int unitId, int slot, int ch, bool& on)
+    {
+        return reversePowTrm(unitId, slot, ch, LineSwitch::Power, on);
+    }
+    int ReverseTrm(int unitId, int slot, int ch, bool& on)
+    {
+        return reversePowTrm(unitId, slot, ch, LineSwitch::Termination, on);
+    }
 
     // --- intercom gains of a module: index c * 9 input gain of channel c, c * 9 + k cross-point to output k
     // Typed cross-point control n (0..15) -> pending code.
@@ -58,7 +64,8 @@ public:
     int ReverseGpi(int unitId, int slot, int ch, bool& out);
 
 private:
-    int reversePowTrm(int unitId, int slot, int ch, bool power, bool& on);
+    enum class LineSwitch : uint8_t { Power, Termination };
+    int reversePowTrm(int unitId, int slot, int ch, LineSwitch which, bool& on);
     int UpdateSrcAfter(const params::ModuleRef& r, int pch);
     int readBack(const params::ModuleRef& r);
     int readBackBox(const params::BoxRef& r);

@@ -23,26 +23,9 @@ constexpr int kIoOutput = 2;
 constexpr int kIoBoth = 3;
 constexpr int kMaxMicBits = 8; // the mic bit maps are one byte
 
-uint8_t withBit(uint8_t v, int bit, bool on)
-{
-    return static_cast<uint8_t>(on ? (v | (1u << bit)) : (v & ~(1u << bit)));
-}
-
 int moduleMicChannels(const Module& m)
 {
     return std::min({int(m.chnum), int(m.gain_bxi.size()), int(m.gain_bxiT.size()), kMaxMicBits});
-}
-
-// The bit of box mic channel `ch` in the box's phantom, pad and limiter maps.
-int boxMicBit(const CcsBox& b, int ch)
-{
-    if (b.type == box::Audio44) {
-        const int inputs = boxMicInputs(b);
-        return inputs > 0 ? b.vch[size_t(ch)] % inputs : 0;
-    }
-    if (b.type == box::Audio8)
-        return ch;
-    return 0;
 }
 
 QString paramWord(int param)
@@ -117,7 +100,7 @@ std::optional<MicParams::Target> MicParams::sourceTarget(const VxbUnit& unit, in
     if (!b)
         return std::nullopt;
     const bool ok = (b->type == box::Commentary && src->ch == 0) ||
-                    ((b->type == box::Audio44 || b->type == box::Audio8) && src->ch < boxMicInputs(*b));
+                    ((b->type == box::Audio44 || b->type == box::Audio8) && src->ch < BoxMicView(*b).micChannels());
     if (!ok)
         return std::nullopt;
     return Target{src->unit, listIdx, MicChannel{true, -1, int(bi), src->ch}};
@@ -147,7 +130,7 @@ std::optional<MicParams::Target> MicParams::boxMicTarget(int unitId, int boxIdx,
     const int listIdx = listIdxOf(p_.model, unitId);
     const VxbUnit* u = p_.model.vxbs.unitAt(listIdx);
     const CcsBox* b = u ? u->box(boxIdx) : nullptr;
-    if (!b || ch < 0 || ch >= boxMicInputs(*b))
+    if (!b || ch < 0 || ch >= BoxMicView(*b).micChannels())
         return std::nullopt;
     return Target{unitId, listIdx, MicChannel{true, -1, boxIdx, ch}};
 }
@@ -187,16 +170,11 @@ bool MicParams::micBit(const Target& t, int param) const
         const CcsBox* b = u->box(t.where.boxIdx);
         if (!b)
             return false;
-        const uint8_t v = param == kSelPhantom ? b->ptm : param == kSelPad ? b->pad : b->lmt;
-        return (v >> boxMicBit(*b, t.where.ch)) & 1u;
+        const BoxMicView v(*b);
+        return v.switches(micSwitchOf(param)).on(v.micBit(t.where.ch));
     }
     const Module* m = u->VxbMod(t.where.slot);
-    if (!m)
-        return false;
-    const uint8_t v = param == kSelPhantom ? m->ptm_emp_pow_bxt
-                      : param == kSelPad   ? m->pad_src_trm_nob
-                                           : m->lmt_err_typ_rmt;
-    return (v >> t.where.ch) & 1u;
+    return m && MicInView(*m).switches(micSwitchOf(param)).on(t.where.ch);
 }
 
 // --- toggles -----------------------------------------------------------------------------------------
@@ -225,8 +203,8 @@ int MicParams::toggleTarget(const Target& t, int param, bool readBack, bool& on)
             if (rc != kOk)
                 return rc;
         }
-        uint8_t& v = param == kSelPhantom ? b->ptm : param == kSelPad ? b->pad : b->lmt;
-        v = withBit(v, boxMicBit(*b, t.where.ch), on);
+        const BoxMicView v(*b);
+        v.switches(micSwitchOf(param)).set(v.micBit(t.where.ch), on);
         address = StrUidSltCh(p_.texts, t.unitId, 20 + b->id, t.where.ch, b->type);
     } else {
         Module* m = u->VxbMod(t.where.slot);
@@ -243,14 +221,7 @@ int MicParams::toggleTarget(const Target& t, int param, bool readBack, bool& on)
         }
         // Off-line the bit lands on the pending byte without disturbing other channels' pending bits, and
         // the current byte follows at once, so a run of toggles (a preset) sees each one.
-        uint8_t& cur = param == kSelPhantom ? m->ptm_emp_pow_bxt
-                       : param == kSelPad   ? m->pad_src_trm_nob
-                                            : m->lmt_err_typ_rmt;
-        uint8_t& pend = param == kSelPhantom ? m->ptm_emp_pow_bxtT
-                        : param == kSelPad   ? m->pad_src_trm_nobT
-                                             : m->lmt_err_typT;
-        pend = withBit(pend, ch, on);
-        cur = withBit(cur, ch, on);
+        MicInView(*m).switches(micSwitchOf(param)).set(ch, on);
         address = StrUidSltCh(p_.texts, t.unitId, slot, ch, 0);
     }
     changed_ = true;
@@ -340,32 +311,26 @@ int MicParams::ExecuteChgMicParamBox(int param, int boxIdx, int unitId, int ch, 
 
 // --- gains -------------------------------------------------------------------------------------------
 
-int MicParams::ChangingModGain(int unitId, int slot, int ch, int passed)
+int MicParams::ChangingModGain(int unitId, int slot, int ch, int typedDb)
 {
-    const auto t = micTarget(unitId, slot, ch);
+    return storeTypedGain(micTarget(unitId, slot, ch), typedDb);
+}
+
+int MicParams::changeBoxGain(int unitId, int boxIdx, int ch, int typedDb)
+{
+    return storeTypedGain(boxMicTarget(unitId, boxIdx, ch), typedDb);
+}
+
+int MicParams::storeTypedGain(const std::optional<Target>& t, int typedDb)
+{
     uint8_t* pend = t ? pendingGain(*t) : nullptr;
     uint8_t* cur = t ? currentGain(*t) : nullptr;
     if (!pend || !cur)
         return kRefused;
-    const bool padView = padAdded_ && micBit(*t, kSelPad);
-    *pend = static_cast<uint8_t>(clampByte(std::clamp(passed, -100000, 100000) + 72 + (padView ? kPadAddedDb : 0)));
+    *pend = static_cast<uint8_t>(gain::typedMicCode(typedDb, padAdded_ && micBit(*t, kSelPad)));
     p_.feed.publish(Change::of(ChangeKind::Pending, t->listIdx,
                                t->where.box ? boxAddress(p_.model, t->listIdx, t->where.boxIdx) : t->where.slot)
                         .onChannel(t->where.ch));
-    return kOk;
-}
-
-int MicParams::changeBoxGain(int unitId, int boxIdx, int ch, int passed)
-{
-    const auto t = boxMicTarget(unitId, boxIdx, ch);
-    uint8_t* pend = t ? pendingGain(*t) : nullptr;
-    uint8_t* cur = t ? currentGain(*t) : nullptr;
-    if (!pend || !cur)
-        return kRefused;
-    const bool padView = padAdded_ && micBit(*t, kSelPad);
-    *pend = static_cast<uint8_t>(clampByte(std::clamp(passed, -100000, 100000) + 72 + (padView ? kPadAddedDb : 0)));
-    p_.feed.publish(
-        Change::of(ChangeKind::Pending, t->listIdx, boxAddress(p_.model, t->listIdx, boxIdx)).onChannel(ch));
     return kOk;
 }
 
@@ -382,7 +347,7 @@ int MicParams::Chg1dBModGain(int unitId, int slot, int idx)
     uint8_t* pend = t ? pendingGain(*t) : nullptr;
     if (!pend)
         return kOk; // no head amplifier answers for this channel
-    *pend = static_cast<uint8_t>(stepCode(*pend, idx % 2 == 0, kMicGainMin, kMicGainMax));
+    *pend = static_cast<uint8_t>(gain::stepCode(*pend, gain::stepOfIndex(idx), gain::kMicMinCode, gain::kMicMaxCode));
     const int bit = m.type == mod::MicIn || m.type == mod::Madi ? ch : (m.ioType() == kIoBoth ? ch - m.chnum / 2 : ch);
     return applyModGains(unitId, slot, true, [bit](int b) { return b != bit; });
 }
@@ -393,7 +358,7 @@ int MicParams::stepBoxGain1dB(int unitId, int boxIdx, int idx)
     uint8_t* pend = t && idx >= 0 ? pendingGain(*t) : nullptr;
     if (!pend)
         return kRefused;
-    *pend = static_cast<uint8_t>(stepCode(*pend, idx % 2 == 0, kMicGainMin, kMicGainMax));
+    *pend = static_cast<uint8_t>(gain::stepCode(*pend, gain::stepOfIndex(idx), gain::kMicMinCode, gain::kMicMaxCode));
     return ApplyMicGainChgBox(unitId, boxIdx, true, static_cast<uint8_t>(~(1u << (idx / 2))));
 }
 
@@ -410,7 +375,7 @@ int MicParams::applyOne(const Target& t, bool& sent)
     const CcsBox* b = t.where.box ? u->box(t.where.boxIdx) : nullptr;
     if (t.where.box && (!b || (b->type != box::Commentary && b->type < box::Audio44)))
         return kOk; // this box takes no gain command
-    if (!isValidMicGain(*pend)) {
+    if (!gain::isValidMicCode(*pend)) {
         *pend = *cur;
         p_.feed.publish(Change::of(ChangeKind::Pending, t.listIdx, t.where.box ? 20 + b->id : t.where.slot)
                             .onChannel(t.where.ch)
@@ -431,9 +396,10 @@ int MicParams::applyOne(const Target& t, bool& sent)
     changed_ = true;
     const QString address = b ? StrUidSltCh(p_.texts, t.unitId, 20 + b->id, t.where.ch, b->type)
                               : StrUidSltCh(p_.texts, t.unitId, t.where.slot, t.where.ch, 0);
-    logLine(p_.ui,
-            paramChangedLine(p_.texts, address + InSqar(QStringLiteral("Gain: ") + QString::number(micGainDb(*pend)))),
-            kWhiteSmoke);
+    logLine(
+        p_.ui,
+        paramChangedLine(p_.texts, address + InSqar(QStringLiteral("Gain: ") + QString::number(gain::micDb(*pend)))),
+        kWhiteSmoke);
     return kOk;
 }
 
@@ -514,7 +480,7 @@ int MicParams::ApplyMicGainChgBox(int unitId, int boxIdx, bool /*aply*/, uint8_t
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r)
         return kRefused;
-    const int inputs = boxMicInputs(*r->box);
+    const int inputs = BoxMicView(*r->box).micChannels();
     uint32_t changedBits = 0;
     bool refused = false;
     for (int ch = 0; ch < inputs; ++ch) {
@@ -522,7 +488,7 @@ int MicParams::ApplyMicGainChgBox(int unitId, int boxIdx, bool /*aply*/, uint8_t
             continue;
         const Target t{unitId, r->listIdx, MicChannel{true, -1, boxIdx, ch}};
         const uint8_t* pend = pendingGain(t);
-        refused = refused || (pend && !isValidMicGain(*pend));
+        refused = refused || (pend && !gain::isValidMicCode(*pend));
         bool sent = false;
         const int rc = applyOne(t, sent);
         if (rc != kOk)
@@ -655,9 +621,10 @@ int MicParams::RdMicParamsOfSrcChs(int unitId, int slot, uint32_t updChBm, Remot
                 return rc;
             read.push_back(*t);
         }
-        rcvd.phantom = withBit(rcvd.phantom, i, micBit(*t, kSelPhantom));
-        rcvd.limiter = withBit(rcvd.limiter, i, micBit(*t, kSelLimiter));
-        rcvd.pad = withBit(rcvd.pad, i, micBit(*t, kSelPad));
+        using ImageBits = SwitchBits<uint8_t>;
+        rcvd.phantom = ImageBits::withBit(rcvd.phantom, i, micBit(*t, kSelPhantom));
+        rcvd.limiter = ImageBits::withBit(rcvd.limiter, i, micBit(*t, kSelLimiter));
+        rcvd.pad = ImageBits::withBit(rcvd.pad, i, micBit(*t, kSelPad));
         if (const uint8_t* g = currentGain(*t))
             rcvd.gain[size_t(i)] = *g;
     }
@@ -687,7 +654,7 @@ std::vector<MicChannel> MicParams::micChannelsOfUnit(int listIdx) const
         const CcsBox* b = u->box(bi);
         if (!b || (b->type != box::Audio44 && b->type != box::Audio8))
             continue;
-        for (int c = 0; c < boxMicInputs(*b); ++c)
+        for (int c = 0; c < BoxMicView(*b).micChannels(); ++c)
             out.push_back(MicChannel{true, -1, int(bi), c});
     }
     return out;
@@ -700,7 +667,7 @@ int MicParams::CmdSetUsrMicParams(int usrSet, int unitId, const std::vector<bool
         return -1;
     const std::vector<MicChannel> chans = micChannelsOfUnit(listIdx);
     const bool wantPhantom = usrSet & 0x100, wantPad = usrSet & 0x200, wantLimiter = usrSet & 0x400;
-    const int code = clampByte((usrSet & 0xFF) + kMicGainOffset);
+    const int code = gain::presetMicCode(usrSet);
     size_t k = 0;
     while (k < chans.size()) {
         // One module or box at a time: its toggles, then its gains, then one refresh.

@@ -64,10 +64,10 @@ public:
     int ExecuteChgMicParamBox(int param, int boxIdx, int unitId, int ch, bool& on);
 
     // --- gains
-    // A typed gain as the editor passes it (value + 12), stored as the pending code; on an output channel
-    // the code lands on its source.
-    int ChangingModGain(int unitId, int slot, int ch, int passed);
-    int changeBoxGain(int unitId, int boxIdx, int ch, int passed);
+    // A typed gain in dB, as shown (so "Pad Added" counts), stored as the pending code by the gain rule;
+    // on an output channel the code lands on its source.
+    int ChangingModGain(int unitId, int slot, int ch, int typedDb);
+    int changeBoxGain(int unitId, int boxIdx, int ch, int typedDb);
     // idx = channel * 2 + direction (0 up, 1 down): one step, applied at once for that channel alone.
     int Chg1dBModGain(int unitId, int slot, int idx);
     int stepBoxGain1dB(int unitId, int boxIdx, int idx);
@@ -108,6 +108,7 @@ private:
     int reverseMic(int unitId, int slot, int ch, int param, bool& on);
     int toggleTarget(const Target& t, int param, bool readBack, bool& on);
     int readBackTarget(const Target& t, int param);
+    int storeTypedGain(const std::optional<Target>& t, int typedDb);
     int applyModGains(int unitId, int slot, bool update, const std::function<bool(int)>& excluded);
     int applyOne(const Target& t, bool& sent);
     std::optional<Target> sourceTarget(const VxbUnit& unit, int slot, int ch) const;

@@ -26,31 +26,6 @@ int readTypedInt(QStringView text)
     return ok ? v : kUnreadableValue;
 }
 
-int typedMicGainCode(int dB, bool padAddedView)
-{
-    const int v = std::clamp(dB, -12, 243);
-    return clampByte(v + kMicGainOffset + (padAddedView ? kPadAddedDb : 0));
-}
-
-int typedCpGainCode(int dB)
-{
-    return clampByte(std::clamp(dB, -48, 207) + kIntcmCpOffset);
-}
-
-int typedIntcmInGainCode(int dB)
-{
-    return clampByte(std::clamp(dB, -12, 243) + kIntcmInOffset);
-}
-
-QString cpGainText(int code)
-{
-    if (code == 255)
-        return QStringLiteral("-\u221E");
-    if (code >= 240 && code <= 251)
-        return QString::number(code - 300);
-    return QString::number(code - kIntcmCpOffset);
-}
-
 const ParamKey* findParamKey(QStringView key)
 {
     for (const ParamKey& k : kParamKeys) {

@@ -70,15 +70,6 @@ int listIdxOf(const SystemModel& model, int unitId)
     return u && u->id == unitId ? idx : -1;
 }
 
-int boxMicInputs(const CcsBox& box)
-{
-    if (box.type == box::Audio44 || box.type == box::Audio8)
-        return std::min<int>(box.chnum & 0x0F, CcsBox::kGains);
-    if (box.type == box::Commentary || box.type == box::Remote)
-        return 1;
-    return 0;
-}
-
 bool boxLinkAddress(const CcsBox& box, int ch, uint8_t& slot, uint8_t& vch)
 {
     if (ch < 0 || ch >= CcsBox::kChannels)

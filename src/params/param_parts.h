@@ -58,9 +58,6 @@ int boxAddress(const SystemModel& model, int listIdx, int boxIdx);
 uint32_t paramBitsOfSelector(int selector);
 int listIdxOf(const SystemModel& model, int unitId);
 
-// Mic inputs of a box (audio boxes: the low nibble of chnum, never more than the box holds; commentary
-// and remote boxes: one).
-int boxMicInputs(const CcsBox& box);
 // The link address of box channel `ch`: false when the box has no virtual address for it.
 bool boxLinkAddress(const CcsBox& box, int ch, uint8_t& slot, uint8_t& vch);
 

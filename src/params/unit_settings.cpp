@@ -5,6 +5,8 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
 #include "monitor/console_state.h"
@@ -481,23 +483,27 @@ void UnitSettings::initialiseOffLine(int option)
             if (!m)
                 continue;
             if ((option & 1) && m->type == mod::MicIn) {
-                m->ptm_emp_pow_bxtT = m->pad_src_trm_nobT = m->lmt_err_typT = 0;
+                clearPendingBytes(*m);
                 for (size_t c = 0; c < 4 && c < m->gain_bxi.size() && c < m->gain_bxiT.size(); ++c)
-                    m->gain_bxi[c] = m->gain_bxiT[c] = 101;
+                    m->gain_bxi[c] = m->gain_bxiT[c] = gain::kMicDefaultCode;
             } else if ((option & 1) && (m->type == mod::Aes3In || m->type == mod::Aes3Bid)) {
-                m->pad_src_trm_nobT = 0;
+                Aes3View(*m).src().setPendingBits(0);
             } else if ((option & 0x10) && m->isIntercom()) {
                 for (size_t i = 0; i < m->intcmGain.size() && i < m->intcmGainT.size(); ++i)
-                    m->intcmGain[i] = m->intcmGainT[i] = (i == 0 || i == 9) ? 12 : 48;
+                    m->intcmGain[i] = m->intcmGainT[i] =
+                        (i == 0 || i == 9) ? gain::kIntcmInZeroDbCode : gain::kIntcmCpZeroDbCode;
             }
         }
         for (CcsBox& b : u.boxes) {
             if ((option & 1) && b.type >= box::Audio44) {
-                b.ptm = b.pad = b.lmt = 0;
-                for (int c = 0; c < boxMicInputs(b); ++c)
-                    b.gain[size_t(c)] = b.gainT[size_t(c)] = 101;
+                const BoxMicView v(b);
+                v.phantom().setBits(0);
+                v.pad().setBits(0);
+                v.limiter().setBits(0);
+                for (int c = 0; c < v.micChannels(); ++c)
+                    b.gain[size_t(c)] = b.gainT[size_t(c)] = gain::kMicDefaultCode;
             } else if ((option & 0x10) && (b.type == box::Commentary || b.type == box::Remote)) {
-                const int n = std::min((b.chnum >> 4) * 8, CcsBox::kIntercomGains);
+                const int n = std::min(BoxChannels(b).intercomChannels() * 8, CcsBox::kIntercomGains);
                 for (int i = 0; i < n; ++i)
                     b.intcmGain[size_t(i)] = b.intcmGainT[size_t(i)] = 48;
             }

@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "ui/pictures.h"
 #include "ui/ui_texts.h"
 
@@ -234,7 +235,7 @@ void DeviceTree::UpdateTreeView()
                     if (!b || b->comm_slt != s)
                         continue;
                     auto* bn = new QStandardItem(QIcon(Pictures::box(b->type, kIconSize)),
-                                                 boxNodeText(mod->ptm_emp_pow_bxt, *b));
+                                                 boxNodeText(CommIfView(*mod).boxType(), *b));
                     bn->setToolTip(bn->text());
                     bn->setData(int(NodeKind::Box), kKindRole);
                     bn->setData(ui, kUnitRole);

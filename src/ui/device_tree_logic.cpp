@@ -1,6 +1,7 @@
 #include "ui/device_tree_logic.h"
 
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
 
@@ -117,7 +118,7 @@ uint32_t nodeMenuCode(const SystemModel& model, bool offLine, const TreeNodeRef&
     const Module* m = u->VxbMod(slot);
     if (m && m->type == ModType::CommIf) {
         const int count = boxesOn(*u, slot);
-        const uint8_t bt = m->ptm_emp_pow_bxt;
+        const uint8_t bt = CommIfView(*m).boxType();
         if (count == 0) {
             code |= MenuBits::AllBoxKinds;
         } else if (bt == BoxType::Commentary) {
@@ -139,7 +140,7 @@ uint32_t nodeMenuCode(const SystemModel& model, bool offLine, const TreeNodeRef&
             for (const CcsBox& b : u->boxes)
                 load += boxLoad(b.type);
             // One more box of the module's present type (1 while it holds none).
-            const int more = boxesOn(*u, slot) == 0 ? 1 : boxLoad(m->ptm_emp_pow_bxt);
+            const int more = boxesOn(*u, slot) == 0 ? 1 : boxLoad(CommIfView(*m).boxType());
             if (load + more > maxLoad)
                 code |= MenuBits::BoxesFull;
         } else if (!m || m->type == ModType::None) {

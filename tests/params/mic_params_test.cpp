@@ -18,22 +18,22 @@ TEST(ParamKeys, TypedValuesAndStepsStayInRange)
     // Clamped in int: no typed value wraps through 8 bits into the valid range.
     for (int dB : {-1000, -12, 16, 73, 100, 172, 243, 1000}) {
         SCOPED_TRACE(dB);
-        EXPECT_FALSE(isValidMicGain(typedMicGainCode(dB, false)));
+        EXPECT_FALSE(gain::isValidMicCode(gain::typedMicCode(dB, false)));
     }
-    EXPECT_EQ(typedMicGainCode(15, true), 124);
-    EXPECT_EQ(typedCpGainCode(207), 255);
-    EXPECT_EQ(stepCode(156, true, 101, 156), 156);
-    EXPECT_EQ(stepCode(101, false, 101, 156), 101);
-    EXPECT_EQ(stepCode(255, true, 0, 60), 255); // never wraps from the top to the bottom
-    EXPECT_EQ(stepCode(0, false, 0, 60), 0);
-    EXPECT_EQ(cpGainText(255), QStringLiteral("-\u221E"));
-    EXPECT_EQ(cpGainText(245), QStringLiteral("-55"));
+    EXPECT_EQ(gain::typedMicCode(15, true), 124);
+    EXPECT_EQ(gain::typedCpCode(207), 255);
+    EXPECT_EQ(gain::stepCode(156, gain::Step::Up, 101, 156), 156);
+    EXPECT_EQ(gain::stepCode(101, gain::Step::Down, 101, 156), 101);
+    EXPECT_EQ(gain::stepCode(255, gain::Step::Up, 0, 60), 255); // never wraps from the top to the bottom
+    EXPECT_EQ(gain::stepCode(0, gain::Step::Down, 0, 60), 0);
+    EXPECT_EQ(gain::cpGainText(255), QStringLiteral("-\u221E"));
+    EXPECT_EQ(gain::cpGainText(245), QStringLiteral("-55"));
 }
 
 TEST_F(ParamsTest, RefusedGainIsResetLoggedYellowAndTheOthersStillApplied)
 {
     Module& m = mod(kMic);
-    m.gain_bxiT[0] = uint8_t(typedMicGainCode(readTypedInt(u"100"), false)); // out of range
+    m.gain_bxiT[0] = uint8_t(gain::typedMicCode(readTypedInt(u"100"), false)); // out of range
     m.gain_bxiT[1] = 140;
     ASSERT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, true, false, {}), 1);
     ASSERT_EQ(link.frames.size(), 1u);
@@ -65,8 +65,8 @@ TEST_F(ParamsTest, PadAddedTakesTypedGainsTwentyFiveDecibelsLower)
     Module& m = mod(kMic);
     m.pad_src_trm_nob = 0x01;
     mic.setPadAdded(true);
-    ASSERT_EQ(mic.ChangingModGain(kUnit, kMic, 0, 15 + 12), 1);
-    ASSERT_EQ(mic.ChangingModGain(kUnit, kMic, 1, 15 + 12), 1);
+    ASSERT_EQ(mic.ChangingModGain(kUnit, kMic, 0, 15), 1);
+    ASSERT_EQ(mic.ChangingModGain(kUnit, kMic, 1, 15), 1);
     EXPECT_EQ(m.gain_bxiT[0], 124);
     EXPECT_EQ(m.gain_bxiT[1], 99);    // no pad on channel 2: taken as typed (and refused at Apply)
     EXPECT_TRUE(link.frames.empty()); // nothing is sent before Apply

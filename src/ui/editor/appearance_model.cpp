@@ -2,7 +2,9 @@
 
 #include "model/ccs_box.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
 #include "model/module.h"
+#include "model/module_views.h"
 #include "model/vxb_unit.h"
 
 #include <algorithm>
@@ -11,16 +13,9 @@ namespace cvm::ui {
 
 namespace {
 
-constexpr int kGainOffset = 84; // gain code of 0 dB
-
 template <typename V> int valueAt(const V& v, int i)
 {
     return i >= 0 && size_t(i) < v.size() ? int(v[size_t(i)]) : 0;
-}
-
-bool bit(uint8_t byte, int i)
-{
-    return i >= 0 && i < 8 && ((byte >> i) & 1u);
 }
 
 ParamLabel numberLabel(int v)
@@ -37,7 +32,7 @@ ParamLabel switchLabel(bool on)
 
 ParamLabel gainLabel(int code)
 {
-    return {true, QString::number(code - kGainOffset)};
+    return {true, QString::number(gain::micDb(code))};
 }
 
 } // namespace
@@ -90,15 +85,15 @@ ParamLabel moduleLabel(DispParam p, const Module& mod, int i)
     case DispParam::Group:
         return numberLabel(valueAt(mod.grp_exslt_dir, i));
     case DispParam::Phantom:
-        return switchLabel(bit(mod.ptm_emp_pow_bxt, i));
+        return switchLabel(MicInView(mod).phantom().on(i));
     case DispParam::Pad:
-        return switchLabel(bit(mod.pad_src_trm_nob, i));
+        return switchLabel(MicInView(mod).pad().on(i));
     case DispParam::Limiter:
-        return switchLabel(bit(mod.lmt_err_typ_rmt, i));
+        return switchLabel(MicInView(mod).limiter().on(i));
     case DispParam::Gain:
         return gainLabel(valueAt(mod.gain_bxi, i));
     case DispParam::Src:
-        return switchLabel(bit(mod.pad_src_trm_nob, i));
+        return switchLabel(Aes3View(mod).src().on(i));
     }
     return {};
 }
@@ -110,7 +105,7 @@ int boxLabelCount(DispParam p, const CcsBox& box)
     case DispParam::RoutingNo:
         return audio ? 8 : box.BoxChMax();
     case DispParam::Group:
-        return audio ? (box.chnum & 15) : box.BoxChMax();
+        return audio ? BoxChannels(box).inputs() : box.BoxChMax();
     case DispParam::Phantom:
     case DispParam::Pad:
     case DispParam::Limiter:
@@ -134,11 +129,11 @@ ParamLabel boxLabel(DispParam p, const CcsBox& box, int i)
     case DispParam::Group:
         return numberLabel(valueAt(box.grp, i));
     case DispParam::Phantom:
-        return switchLabel(bit(box.ptm, i));
+        return switchLabel(BoxMicView(box).phantom().on(i));
     case DispParam::Pad:
-        return switchLabel(bit(box.pad, i));
+        return switchLabel(BoxMicView(box).pad().on(i));
     case DispParam::Limiter:
-        return switchLabel(bit(box.lmt, i));
+        return switchLabel(BoxMicView(box).limiter().on(i));
     case DispParam::Gain:
         return gainLabel(valueAt(box.gain, i));
     case DispParam::Src:

@@ -3,6 +3,8 @@
 // user presets), the three presets (clamped to what a head amplifier takes), and applying a preset or its
 // +48 state alone to the ticked channels inside the editor's busy bracket.
 
+#include "model/gain_rule.h"
+
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -25,8 +27,8 @@ struct HaUnit {
 class HaControlModel {
 public:
     static constexpr int kPresets = 3;
-    static constexpr int kGainMinDb = 17;
-    static constexpr int kGainMaxDb = 72;
+    static constexpr int kGainMinDb = gain::kMicMinDb;
+    static constexpr int kGainMaxDb = gain::kMicMaxDb;
     static constexpr int kPhantom = 0x100;
     static constexpr int kPad = 0x200;
     static constexpr int kLimiter = 0x400;
@@ -51,7 +53,7 @@ public:
 
 private:
     Console& c_;
-    std::array<int, kPresets> presets_{17, 17, 17};
+    std::array<int, kPresets> presets_{kGainMinDb, kGainMinDb, kGainMinDb};
 };
 
 } // namespace cvm::ui::editor

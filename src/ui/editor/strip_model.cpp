@@ -3,6 +3,8 @@
 #include "app/console.h"
 #include "config_file/config_files.h"
 #include "model/const_data.h"
+#include "model/gain_rule.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 #include "monitor/meters_display.h"
 #include "monitor/status_reader.h"
@@ -52,11 +54,6 @@ Cell textCell(const QString& text)
     Cell c;
     c.text = text;
     return c;
-}
-
-bool bit(uint8_t byte, int i)
-{
-    return i >= 0 && i < 8 && ((byte >> i) & 1u);
 }
 
 bool isOutputModule(const Module& m)
@@ -204,8 +201,7 @@ void StripModel::moduleRows(const Module& m, StripLayout& l) const
     if (!remote && (m.ioType() == IoClass::Output || m.ioType() == IoClass::Both) && m.type != ModType::Aes3Bid)
         l.captions = l.captions.mid(0, 4);
     if (m.type == ModType::CommIf) {
-        l.wide.push_back(
-            textCell(QStringLiteral("Box type: %1").arg(BoxType2Str(uint8_t(m.ptm_emp_pow_bxt), 0, false))));
+        l.wide.push_back(textCell(QStringLiteral("Box type: %1").arg(BoxType2Str(CommIfView(m).boxType(), 0, false))));
         for (int i = 0; i < Module::kBoxPositions && size_t(i) < m.bxodr.size(); ++i)
             l.wide.push_back(
                 textCell(m.bxodr[size_t(i)] == 255 ? QStringLiteral("--") : QString::number(m.bxodr[size_t(i)], 16)));
@@ -281,7 +277,7 @@ void StripModel::intercomRows(const Module& m, StripLayout& l) const
                 r.cells.push_back(toggleCell(ToggleKind::Termination, c));
             else
                 r.cells.push_back(textCell(QString()));
-            r.cells.push_back(textCell(m.lmt_err_typ_rmt == 0 ? QStringLiteral("Single") : QStringLiteral("Dual")));
+            r.cells.push_back(textCell(IntercomView(m).isDual() ? QStringLiteral("Dual") : QStringLiteral("Single")));
         }
         l.rows.push_back(std::move(r));
         if (fourWire) {
@@ -505,15 +501,19 @@ bool StripModel::toggleState(const Cell& cl, bool& on) const
         return false;
     switch (cl.toggle) {
     case ToggleKind::Power:
-    case ToggleKind::Emphasis:
-        on = bit(m->ptm_emp_pow_bxt, cl.index);
+        on = IntercomView(*m).linePower().on(cl.index);
         return true;
     case ToggleKind::Termination:
+        on = IntercomView(*m).termination().on(cl.index);
+        return true;
+    case ToggleKind::Emphasis:
+        on = Aes3View(*m).emphasis().on(cl.index);
+        return true;
     case ToggleKind::Src:
-        on = bit(m->pad_src_trm_nob, cl.index);
+        on = Aes3View(*m).src().on(cl.index);
         return true;
     case ToggleKind::Error:
-        on = bit(m->lmt_err_typ_rmt, cl.index);
+        on = Aes3View(*m).errors().on(cl.index);
         return true;
     case ToggleKind::GpiDirection:
         if (size_t(cl.index) >= m->grp_exslt_dir.size())
@@ -521,13 +521,13 @@ bool StripModel::toggleState(const Cell& cl, bool& on) const
         on = m->grp_exslt_dir[size_t(cl.index)] == 1;
         return true;
     case ToggleKind::MadiSrc:
-        on = bit(m->pad_src_trm_nob, 0);
+        on = MadiView(*m).src().on();
         return true;
     case ToggleKind::MadiLegacy:
-        on = bit(m->ptm_emp_pow_bxt, 0);
+        on = MadiView(*m).legacy().on();
         return true;
     case ToggleKind::MadiOptical:
-        on = bit(m->lmt_err_typ_rmt, 0);
+        on = MadiView(*m).optical().on();
         return true;
     default:
         return false;
@@ -612,14 +612,13 @@ CellView StripModel::view(const Cell& cl) const
             pad.kind = CellKind::Toggle;
             pad.toggle = ToggleKind::Pad;
             toggleState(pad, padOn);
-            const int offset = params::kMicGainOffset + (c_.micParams().padAdded() && padOn ? params::kPadAddedDb : 0);
-            v.text = QString::number(int(*pend) - offset);
+            v.text = QString::number(gain::shownMicDb(*pend, c_.micParams().padAdded() && padOn));
             v.steps = true;
         } else if (cl.kind == CellKind::InGain) {
-            v.text = QString::number(int(*pend) - params::kIntcmInOffset);
+            v.text = QString::number(gain::intcmInDb(*pend));
             v.steps = true;
         } else {
-            v.text = params::cpGainText(*pend);
+            v.text = gain::cpGainText(*pend);
             v.steps = true;
             if (const Module* m = mod(); m && m->isOldIntercom() && c_.state().mode != 0)
                 v.editable = false;
@@ -689,25 +688,24 @@ int StripModel::typed(const Cell& cl, const QString& text)
     case CellKind::Group: {
         uint8_t *cur, *pend;
         if (byteFields(cl, cur, pend)) {
-            *pend = uint8_t(empty ? 0 : params::clampByte(value));
+            *pend = uint8_t(empty ? 0 : gain::clampByte(value));
             rc = 1;
         }
         break;
     }
     case CellKind::Gain: {
         const Module* m = mod();
-        rc = isBox() ? c_.micParams().changeBoxGain(id, boxIdx(), cl.index, value + 12)
-                     : c_.micParams().ChangingModGain(
-                           id, slotOrBox_, m && m->type == ModType::Madi ? cl.index - 64 : cl.index, value + 12);
+        rc = isBox() ? c_.micParams().changeBoxGain(id, boxIdx(), cl.index, value)
+                     : c_.micParams().ChangingModGain(id, slotOrBox_,
+                                                      m && m->type == ModType::Madi ? cl.index - 64 : cl.index, value);
         break;
     }
     case CellKind::InGain:
-        rc =
-            c_.intercomParams().ChangingModIntcmGain(id, slotOrBox_, cl.index * 9, params::typedIntcmInGainCode(value));
+        rc = c_.intercomParams().ChangingModIntcmGain(id, slotOrBox_, cl.index * 9, gain::typedIntcmInCode(value));
         break;
     case CellKind::CpGain:
-        rc = isBox() ? c_.intercomParams().changeBoxCpGain(id, boxIdx(), cl.index, params::typedCpGainCode(value))
-                     : c_.intercomParams().changeModCpGain(id, slotOrBox_, cl.index, params::typedCpGainCode(value));
+        rc = isBox() ? c_.intercomParams().changeBoxCpGain(id, boxIdx(), cl.index, gain::typedCpCode(value))
+                     : c_.intercomParams().changeModCpGain(id, slotOrBox_, cl.index, gain::typedCpCode(value));
         break;
     default:
         break;
