@@ -25,7 +25,7 @@ namespace cvm {
 
 namespace {
 
-constexpr int kRefused = -20;
+constexpr int kNotInModel = int(LinkResult::NotInModel);
 // Deleting all routings keeps the GPI numbers with this option bit.
 constexpr uint8_t kKeepGpiNumbers = 4;
 constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
@@ -48,7 +48,7 @@ int ConfigTargets::ExecuteChangeUnitName(int unitId)
 {
     const int idx = listIdx(unitId);
     if (idx < 0 || idx >= 32)
-        return kRefused;
+        return kNotInModel;
     bool changed = false;
     return c_.names().ExecuteChangeUnitName(1u << idx, changed);
 }
@@ -82,7 +82,7 @@ int ConfigTargets::UpdateMicParamMod(int unitId, int slot, int param)
 {
     const int idx = listIdx(unitId);
     if (idx < 0)
-        return kRefused;
+        return kNotInModel;
     // The slot status is read once, with the phantom refresh; the other switches only redraw.
     return c_.micParams().UpdateMicParamMod(idx, slot, param, param == params::kSelPhantom, kAllChannels);
 }
@@ -106,7 +106,7 @@ int ConfigTargets::UpdateSrcMod(int unitId, int slot)
 {
     const int idx = listIdx(unitId);
     if (idx < 0)
-        return kRefused;
+        return kNotInModel;
     return c_.micParams().UpdateMicParamMod(idx, slot, params::kSelPad, true, kAllChannels);
 }
 
@@ -119,7 +119,7 @@ int ConfigTargets::UpdateMADI_Params(int unitId, int slot, int selectors)
 {
     const int idx = listIdx(unitId);
     if (idx < 0)
-        return kRefused;
+        return kNotInModel;
     return c_.micParams().UpdateMicParamMod(idx, slot, selectors, true, kAllChannels);
 }
 

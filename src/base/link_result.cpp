@@ -33,8 +33,8 @@ QString linkResultName(int code)
         return QStringLiteral("Busy");
     case LinkResult::NoAnswer:
         return QStringLiteral("NoAnswer");
-    case LinkResult::WriteFailedOrUnitError1:
-        return QStringLiteral("WriteFailedOrUnitError1");
+    case LinkResult::UnitError1:
+        return QStringLiteral("UnitError1");
     case LinkResult::UnitError2:
         return QStringLiteral("UnitError2");
     case LinkResult::UnitError4:
@@ -47,12 +47,30 @@ QString linkResultName(int code)
         return QStringLiteral("UnitErrorOther");
     case LinkResult::UnitError16:
         return QStringLiteral("UnitError16");
-    case LinkResult::Refused:
-        return QStringLiteral("Refused");
+    case LinkResult::GaveUp:
+        return QStringLiteral("GaveUp");
     case LinkResult::DeviceGoneQuietly:
         return QStringLiteral("DeviceGoneQuietly");
     case LinkResult::DeviceGone:
         return QStringLiteral("DeviceGone");
+    case LinkResult::ReceiveFailed:
+        return QStringLiteral("ReceiveFailed");
+    case LinkResult::Malformed:
+        return QStringLiteral("Malformed");
+    case LinkResult::NotInModel:
+        return QStringLiteral("NotInModel");
+    case LinkResult::AnswerRefused:
+        return QStringLiteral("AnswerRefused");
+    case LinkResult::UpdateAgreed:
+        return QStringLiteral("UpdateAgreed");
+    case LinkResult::UpdateDenied:
+        return QStringLiteral("UpdateDenied");
+    case LinkResult::NoPorts:
+        return QStringLiteral("NoPorts");
+    case LinkResult::PortDisconnected:
+        return QStringLiteral("PortDisconnected");
+    case LinkResult::ForeignAnswer:
+        return QStringLiteral("ForeignAnswer");
     case LinkResult::ClearFailed:
         return QStringLiteral("ClearFailed");
     case LinkResult::ClearInvalidOperation:

@@ -33,7 +33,7 @@ int Commands::send(Frame frame, uint8_t retry)
             return rc;
         return writeReadBack_(frame, rc);
     } catch (const std::exception&) {
-        return kRespMalformed;
+        return int(LinkResult::GaveUp);
     }
 }
 

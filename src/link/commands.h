@@ -2,7 +2,7 @@
 // The command catalogue as the main window's members: each builds its request frame, sends it
 // through the transaction engine with 3 attempts (1 for the system-status connection test) and
 // returns the engine's result code. Reading members have a second form that also decodes the
-// response into a struct when the command succeeded, returning the decoder's code (-20 for a
+// response into a struct when the command succeeded, returning the decoder's code (Malformed for a
 // malformed response, -10 where the layout defines it) instead of 1.
 
 #include "link/command_channel.h"

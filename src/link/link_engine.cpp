@@ -326,7 +326,7 @@ int LinkEngine::SendVxbCmd(Frame& frame, QString& errText)
         }
         if (r >= -8 && r <= -1) {
             errText = caughtErrStr();
-            return int(LinkResult::WriteFailedOrUnitError1);
+            return int(LinkResult::ReceiveFailed);
         }
         return r;
     }
@@ -361,7 +361,7 @@ int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
         }
         if (r >= -8 && r <= -1) {
             errText = caughtErrStr();
-            return int(LinkResult::WriteFailedOrUnitError1);
+            return int(LinkResult::ReceiveFailed);
         }
         return r;
     }
@@ -495,8 +495,8 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
         if (retry == 1 && clearFailed)
             return int(LinkResult::DeviceGoneQuietly);
         const bool writeFailed = result >= -7 && result <= -1;
-        result = (writeFailed || clearFailed) ? -22 : -20;
-        message += QStringLiteral("\r\n") + CommunicationErrMsg(true, -20);
+        result = int((writeFailed || clearFailed) ? LinkResult::DeviceGone : LinkResult::GaveUp);
+        message += QStringLiteral("\r\n") + CommunicationErrMsg(true, int(LinkResult::GaveUp));
     }
     uint8_t dialogNo = result < 0 ? static_cast<uint8_t>(10 - result) : 0;
 
@@ -507,7 +507,7 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
         message += CommunicationErrMsg(true, c);
         switch (c) {
         case 1:
-            result = int(LinkResult::WriteFailedOrUnitError1);
+            result = int(LinkResult::UnitError1);
             break;
         case 2:
             result = int(LinkResult::UnitError2);
@@ -549,7 +549,7 @@ QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
             return port(0) + colon;
         if (code >= -12 && code <= -8)
             return port(-code - 7);
-        if (code == -13)
+        if (code == int(LinkResult::ReceiveFailed))
             return port(6) + colon;
         if (code >= -32 && code <= -30)
             return port(7) + colon;
@@ -557,7 +557,7 @@ QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
     }
     QString s = vxb(0) + colon;
     switch (code) {
-    case -20:
+    case int(LinkResult::GaveUp):
         s += vxb(1) + QStringLiteral(" -> ") + texts_.text(MsgTable::CurrStsStrs, 9);
         break;
     case 1:

@@ -174,7 +174,7 @@ int PortManager::ResetComPort(std::optional<QString>& pt)
         r = kDeviceGone;
     } else if (chosen != kNoPort) {
         r = probe(chosen);
-        if (r == -20 || r == kForeignAnswer)
+        if (r == int(LinkResult::UpdateAgreed) || r == kForeignAnswer)
             pt = chosen;
     }
     lastCheck_ = r;
@@ -210,12 +210,12 @@ int PortManager::probe(const QString& port)
         if (answerText().startsWith(kCommandFailed)) {
             const DialogResult answer =
                 ui_.ShowWarningDialog(text(MsgTable::WarMsgs, 14), DialogButtons::YesNo, DialogIcon::Warning, true);
-            const int result = answer == DialogResult::Yes ? -20 : -21;
-            if (result == -21)
+            const int result = int(answer == DialogResult::Yes ? LinkResult::UpdateAgreed : LinkResult::UpdateDenied);
+            if (result == int(LinkResult::UpdateDenied))
                 updDenied_ = true;
             log(withPort(MsgTable::CurrStsStrs, 3, port), kLine, kOrangeRed);
             // The firmware update takes the port over; the search starts after it once the update is done.
-            if (result == -20)
+            if (result == int(LinkResult::UpdateAgreed))
                 nowPort_ = kNoPort;
             return result;
         }

@@ -8,6 +8,7 @@
 // Threads: user-interface thread only, like every command.
 
 #include "base/clock.h"
+#include "base/link_result.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/port_list.h"
@@ -42,10 +43,10 @@ public:
     static inline const QString kDetectZero = QStringLiteral("detect_zero");
     static inline const QString kDisconnected = QStringLiteral("disconnected");
     // The port check's own codes: no serial port at all; the device behind the current port is gone.
-    static constexpr int kNoPorts = -30;
-    static constexpr int kDeviceGone = -31;
+    static constexpr int kNoPorts = int(LinkResult::NoPorts);
+    static constexpr int kDeviceGone = int(LinkResult::PortDisconnected);
     // A text answer to "guion" that is neither binary nor "command failed": not a unit we can talk to.
-    static constexpr int kForeignAnswer = -99;
+    static constexpr int kForeignAnswer = int(LinkResult::ForeignAnswer);
     // Pauses before opening a port, so a port just closed is free again.
     static constexpr int kReopenPauseMs = 100;
 

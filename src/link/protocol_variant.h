@@ -45,7 +45,7 @@ struct VariantChoice {
 };
 
 // Decides the variant from the unit-configuration response (0x83) of the connected unit that was
-// requested in `askedVariant`. 1 on success, -20 when the response does not hold the firmware bytes.
+// requested in `askedVariant`. 1 on success, Malformed when the response does not hold the firmware bytes.
 int chooseProtocolVariant(std::span<const uint8_t> response, int askedVariant, VariantChoice& out);
 
 // Request and response layout of the clock status (0x09 / 0x89) for the connected unit's firmware.

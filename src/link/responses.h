@@ -1,7 +1,7 @@
 #pragma once
 // Decoders of the status responses. Each takes the response bytes (normally the engine's 120-byte
 // `rcvCmd`), fills a plain struct and returns 1, or a negative code without touching anything past
-// the frame: -20 when the frame is too short for its layout or has the wrong length, -10 when an
+// the frame: Malformed when the frame is too short for its layout or has the wrong length, -10 when an
 // echo does not match or there is no entry. The status readers copy the structs into the model.
 // Slot status (0xA3) and routing numbers (0xAD) are in responses_slot.h and responses_routing.h.
 
@@ -65,7 +65,7 @@ struct AudioPeakModules { // block 0
     uint8_t meterValue = 255; // 0..20, 255 = none
     bool frozen() const { return peaksFrozen(status); }
 };
-// -20 unless (DBC - 4) / 2 is 11.
+// Malformed unless (DBC - 4) / 2 is 11.
 int decodeAudioPeakModules(std::span<const uint8_t> response, AudioPeakModules& out);
 
 struct AudioPeakVirtual { // blocks 1 and 2: 16 virtual slots, two bytes each
@@ -73,7 +73,7 @@ struct AudioPeakVirtual { // blocks 1 and 2: 16 virtual slots, two bytes each
     std::array<uint8_t, 32> table{};
     bool frozen() const { return peaksFrozen(status); }
 };
-// -20 unless DBC is 33.
+// Malformed unless DBC is 33.
 int decodeAudioPeakVirtual(std::span<const uint8_t> response, AudioPeakVirtual& out);
 // Code of index `x` (0..7) of virtual slot `vslot` in a table of two bytes per virtual slot (the
 // 32 bytes of one block, or blocks 1 and 2 joined into 64); 0 outside the table.
@@ -85,7 +85,7 @@ struct AudioPeakMadi { // block slot + 3
     std::array<uint8_t, kMaxModuleChannels> codes{};
     bool frozen() const { return peaksFrozen(status); }
 };
-// `channels` is the module's channel count (at most 128); -20 when the frame holds fewer.
+// `channels` is the module's channel count (at most 128); Malformed when the frame holds fewer.
 int decodeAudioPeakMadi(std::span<const uint8_t> response, int channels, AudioPeakMadi& out);
 
 // 0x85 error status.
@@ -149,7 +149,7 @@ struct GpiStatus {
     std::array<uint8_t, kMaxModuleChannels> on{}; // 1 = the GPI channel is on
     bool frozen() const { return peaksFrozen(status); }
 };
-// -20 when the frame holds fewer than `channels` (at most 128) states.
+// Malformed when the frame holds fewer than `channels` (at most 128) states.
 int decodeGpiStatus(std::span<const uint8_t> response, int channels, GpiStatus& out);
 
 // 0x8F program versions.
@@ -178,7 +178,7 @@ struct RegisterRead {
     // 16-bit value stored low byte first at data[i], data[i + 1].
     uint16_t le16(size_t i) const { return static_cast<uint16_t>(byte(i + 1) << 8 | byte(i)); }
 };
-// Takes the request's unit, slot, register and count. -20 when fewer than `count` data bytes came;
+// Takes the request's unit, slot, register and count. Malformed when fewer than `count` data bytes came;
 // -10 for the channel-count register (129) when the echoed unit, slot or register differs.
 int decodeRegisterRead(std::span<const uint8_t> response, uint8_t unit, uint8_t slot, uint8_t reg, uint8_t count,
                        RegisterRead& out);

@@ -2,6 +2,7 @@
 // Bounded access to one response frame, shared by every decoder: a decoder may read byte i only
 // when the frame holds it (i <= DBC + 1, inside the bytes given and inside the 120-byte buffer).
 
+#include "base/link_result.h"
 #include "link/frame.h"
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 
 namespace cvm {
 
-// Result codes of the decoders (the link's codes: 1 success, -20 malformed, -10 mismatch / none).
+// Result codes of the decoders (the link's codes: 1 success, Malformed, -10 mismatch / none; AnswerRefused
+// when the answer is well formed but contradicts what the console asked about).
 inline constexpr int kRespOk = 1;
-inline constexpr int kRespMalformed = -20;
+inline constexpr int kRespMalformed = int(LinkResult::Malformed);
+inline constexpr int kRespRefused = int(LinkResult::AnswerRefused);
 inline constexpr int kRespMismatch = -10;
 inline constexpr int kRespBadSlotCount = -100;
 

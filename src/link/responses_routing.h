@@ -22,7 +22,7 @@ struct ModuleRoutingNumbers {
 // Inputs carrying group bytes for a module of direction class `ioClass` with `chnum` channels:
 // all for class 1, half for class 3, none otherwise (outputs, intercom, GPI, none).
 int routingGroupInputs(int ioClass, int chnum);
-// `channels` and `groupInputs` are limited to 32 and to `channels`; -20 when the frame is shorter.
+// `channels` and `groupInputs` are limited to 32 and to `channels`; Malformed when the frame is shorter.
 int decodeModuleRoutingNumbers(std::span<const uint8_t> response, int channels, int groupInputs,
                                ModuleRoutingNumbers& out);
 

@@ -41,7 +41,7 @@ int decodeSlotStatus(std::span<const uint8_t> response, int expectedType, int ch
     const uint8_t rawType = r.at(4);
     const uint8_t type = normaliseModuleType(rawType);
     if (expectedType != kAnyModuleType && int(type) != expectedType)
-        return kRespMalformed;
+        return kRespRefused;
     size_t n = size_t(std::clamp(channels, 0, kMaxModuleChannels));
     if (type == 1)
         n = std::min<size_t>(n, SlotStatus{}.gain.size());

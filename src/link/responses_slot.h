@@ -45,9 +45,9 @@ struct SlotStatus {
 };
 
 // `expectedType` is the module type the model holds for the slot (kAnyModuleType to accept any);
-// a different reported type gives -20, since the system has changed under the console. `channels`
+// a different reported type gives AnswerRefused, since the system has changed under the console. `channels`
 // is the module's channel count: the number of gain codes (Mic In) or direction bits (GPI) to
-// read. -20 as well when the frame is too short for the reported type's layout.
+// read. Malformed when the frame is too short for the reported type's layout.
 int decodeSlotStatus(std::span<const uint8_t> response, int expectedType, int channels, SlotStatus& out);
 
 // Box microphones, read through the box's virtual slot.
@@ -67,7 +67,7 @@ struct BoxMicStatus {
 };
 // `boxType` 1 or 2 (one microphone, gain in byte 9), 4 (`inputs` up to 4; `secondBox` for a box at
 // a position other than 0, whose bits are in the high nibble and gains 4 bytes further) or 8
-// (`inputs` up to 8). -20 for other box types or a frame too short.
+// (`inputs` up to 8). Malformed for other box types or a frame too short.
 int decodeBoxMicStatus(std::span<const uint8_t> response, uint8_t boxType, bool secondBox, int inputs,
                        BoxMicStatus& out);
 

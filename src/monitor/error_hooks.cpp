@@ -15,8 +15,8 @@ namespace cvm {
 ErrorReporterHooks errorReporterLinkHooks(Commands& commands, LinkEngine& engine, const SystemModel& model)
 {
     ErrorReporterHooks h;
-    // Sent through the engine rather than cmdRdErrSts, whose -20 for a short answer cannot be told from a
-    // failed link: an entry the unit sent short has left its queue, so it is handed on with the bytes it has
+    // Sent through the engine rather than cmdRdErrSts, which drops a short answer as Malformed: an entry
+    // the unit sent short has left its queue, so it is handed on with the bytes it has
     // (the reporter shows the missing ones as "?") instead of vanishing.
     h.readErrSts = [&engine](QByteArray& entry, int& remaining) {
         entry.clear();

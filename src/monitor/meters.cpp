@@ -77,7 +77,7 @@ int Meters::UpdateAudioPeakMod(int listIdx)
         return kOk;
     VxbUnit* u = model_.vxbs.unitAt(listIdx);
     if (!u)
-        return kRefused;
+        return kNotInModel;
     const uint8_t id = u->id;
 
     AudioPeakModules pk;

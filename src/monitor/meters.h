@@ -3,8 +3,8 @@
 // the GPI states, the clip warning of mic inputs and the 20-dot meter of the status bar, which follows
 // the channel each unit's own meter is set to (or the one the operator chose).
 //
-// The readers return the link's result code (1 = success) and stop at the first failure; -20 when a level
-// answer has the wrong length. OFF-LINE they succeed without reading. Every slot, channel and virtual-slot
+// The readers return the link's result code (1 = success) and stop at the first failure; Malformed when a
+// level answer has the wrong length. OFF-LINE they succeed without reading. Every slot, channel and virtual-slot
 // number a unit reports is range-checked before it indexes the model.
 //
 // Threads: user-interface thread only, like every command.

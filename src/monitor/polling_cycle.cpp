@@ -244,7 +244,7 @@ int PollingCycle::searchPort()
         s_.stabilityCnt = 0;
         s_.fullReadResume = 0;
         s_.sysSts = PollState::CheckingStability;
-    } else if (r == int(LinkResult::Refused)) {
+    } else if (r == int(LinkResult::UpdateAgreed)) {
         s_.sysSts = PollState::RecoveryOffered;
         setInterval(kFastIntervalMs);
         s_.tickCnt = 0;

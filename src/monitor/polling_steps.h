@@ -24,7 +24,7 @@ public:
     virtual void closeMainWindow() {}
 
     // --- link
-    // The port check (state 0): 1 connected, -20 the unit refused the link and the operator agreed to a
+    // The port check (state 0): 1 connected, UpdateAgreed the unit refused the link and the operator agreed to a
     // firmware update, anything else: keep searching.
     virtual int portCheck() = 0;
     virtual bool portOpen() const = 0;

@@ -79,7 +79,7 @@ uint8_t wire8(int32_t n)
 int cmdRdSlotStatusOFL(const VxbUnit& unit, int slot, ResponseBuffer& out)
 {
     if (slot < 0 || slot >= static_cast<int>(unit.module.size()))
-        return kRefused;
+        return kNotInModel;
     FrameWriter w(out, kSlotStatusCode, kSlotStatusDbc);
     w.set(2, unit.id);
     w.set(3, static_cast<uint8_t>(slot));
@@ -145,10 +145,10 @@ int cmdRdSlotStsBoxOFL(const VxbUnit& unit, const CcsBox& box, int intercomIdx, 
                        ResponseBuffer& out)
 {
     if (channel < 0 || channel >= CcsBox::kChannels || intercomIdx < 0)
-        return kRefused;
+        return kNotInModel;
     // Sixteen cross-point gains per group: a box holds at most four groups.
     if (intercomIdx > CcsBox::kIntercomGains / 16)
-        return kRefused;
+        return kNotInModel;
     FrameWriter w(out, kSlotStatusCode, kSlotStatusDbc);
     w.set(2, unit.id);
     const uint8_t v = box.vslt[static_cast<size_t>(channel)];
@@ -212,7 +212,7 @@ int routingOfModule(const VxbUnit& unit, const Module& m, uint8_t slot, uint8_t 
     const uint8_t ioClass = m.ioType();
     if (ioClass == 4) { // intercom: one port per read
         if (sub > 1)
-            return kRefused;
+            return kNotInModel;
         FrameWriter w(out, kRoutingCode, kIntercomPortDbc);
         w.set(2, unit.id);
         w.set(3, slot);
@@ -225,7 +225,7 @@ int routingOfModule(const VxbUnit& unit, const Module& m, uint8_t slot, uint8_t 
     }
     if (ioClass == 5) { // GPI: 21 one-byte numbers per block
         if (sub == kNone || kGpiChannelsPerBlock * sub >= std::max<int>(m.chnum, 1))
-            return kRefused;
+            return kNotInModel;
         FrameWriter w(out, kRoutingCode, kGpiBlockDbc);
         w.set(2, unit.id);
         w.set(3, slot);
@@ -235,10 +235,10 @@ int routingOfModule(const VxbUnit& unit, const Module& m, uint8_t slot, uint8_t 
         return w.seal();
     }
     if (ioClass == 0)
-        return kRefused;
+        return kNotInModel;
     if (m.type == mod::Madi) {
         if (sub > 15)
-            return kRefused;
+            return kNotInModel;
         FrameWriter w(out, kRoutingCode, kBlockDbc);
         w.set(2, unit.id);
         w.set(3, slot);
@@ -255,7 +255,7 @@ int routingOfModule(const VxbUnit& unit, const Module& m, uint8_t slot, uint8_t 
     const int inputs = routingGroupInputs(ioClass, m.chnum);
     const size_t dbc = 2 + 3 * size_t(m.chnum) + size_t(inputs);
     if (sub != kNone || dbc > kMaxResponseBytes - 3)
-        return kRefused;
+        return kNotInModel;
     FrameWriter w(out, kRoutingCode, dbc);
     w.set(2, unit.id);
     w.set(3, slot);
@@ -291,7 +291,7 @@ int routingOfVirtualSlot(const VxbUnit& unit, int v, uint8_t sub, ResponseBuffer
                 return w.seal();
             }
         }
-        return kRefused;
+        return kNotInModel;
     }
     FrameWriter w(out, kRoutingCode, kBlockDbc);
     w.set(2, unit.id);
@@ -309,7 +309,7 @@ int routingOfVirtualSlot(const VxbUnit& unit, int v, uint8_t sub, ResponseBuffer
         }
     }
     if (!any)
-        return kRefused;
+        return kNotInModel;
     return w.seal();
 }
 
@@ -327,7 +327,7 @@ int routingOfCommentaryGpi(const VxbUnit& unit, uint8_t slot, uint8_t sub, Respo
             w.set(5 + static_cast<size_t>(i), wire8(b.rtno[size_t(2 + i)]));
         return w.seal();
     }
-    return kRefused;
+    return kNotInModel;
 }
 
 } // namespace
@@ -340,7 +340,7 @@ int cmdRdRoutingNoOFL(const VxbUnit& unit, uint8_t slot, uint8_t sub, ResponseBu
         return routingOfVirtualSlot(unit, slot - 12, sub, out);
     if (slot >= 100 && slot < 100 + kMaxBoxes && sub != kNone)
         return routingOfCommentaryGpi(unit, slot, sub, out);
-    return kRefused;
+    return kNotInModel;
 }
 
 } // namespace cvm

@@ -17,18 +17,18 @@ namespace cvm {
 class VxbUnit;
 struct CcsBox;
 
-// Slot status of module slot `slot`; an empty slot answers type 0. -20 for a slot outside the unit.
+// Slot status of module slot `slot`; an empty slot answers type 0. NotInModel for a slot outside the unit.
 int cmdRdSlotStatusOFL(const VxbUnit& unit, int slot, ResponseBuffer& out);
 
 // Slot status of a box through the virtual slot of its channel `channel`: with `intercomIdx` m > 0 the
-// 16 cross-point gains of intercom group m - 1, else (unless `noUpdate`) the microphones. -20 for a box
+// 16 cross-point gains of intercom group m - 1, else (unless `noUpdate`) the microphones. NotInModel for a box
 // channel outside the box or an intercom group the box does not have.
 int cmdRdSlotStsBoxOFL(const VxbUnit& unit, const CcsBox& box, int intercomIdx, int channel, bool noUpdate,
                        ResponseBuffer& out);
 
 // Routing numbers in the layout the request form selects: `slot` 0..10 a module (with `sub` the intercom
 // port, MADI block or GPI block; 255 = the two-byte request), 12 + v a virtual slot (with `sub` a box
-// intercom channel), 100 + box ID a commentary box's GPI numbers. -20 where the unit would refuse too.
+// intercom channel), 100 + box ID a commentary box's GPI numbers. NotInModel where the unit would refuse too.
 int cmdRdRoutingNoOFL(const VxbUnit& unit, uint8_t slot, uint8_t sub, ResponseBuffer& out);
 
 } // namespace cvm

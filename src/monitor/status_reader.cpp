@@ -55,7 +55,7 @@ int StatusReader::refuse(const QString& why, int unitId, int slot)
     if (slot >= 0)
         line += QStringLiteral(" [ Slot: %1 ]").arg(slot < 20 ? QString(QChar('A' + slot)) : QString::number(slot));
     logLine(line, kOrangeRed);
-    return kRefused;
+    return kAnswerRefused;
 }
 
 // --- the full read ------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 // slot-status read is answered from the model in the on-line layout (status_offline.h) and decoded by the
 // same decoders; the other readers do nothing and succeed (serial format and E2 mask read as 0). Answers
 // are checked before they touch the model: a count or index a unit reports that the model cannot hold
-// fails the read with -20 and a log line saying why.
+// fails the read with AnswerRefused and a log line saying why.
 //
 // Threads: user-interface thread only, like every command.
 
@@ -106,7 +106,7 @@ public:
 
 private:
     bool offLine() const;
-    // Logs why a unit's answer was refused and returns -20.
+    // Logs why a unit's answer was refused and returns AnswerRefused.
     int refuse(const QString& why, int unitId, int slot = -1);
     void logLine(const QString& text, const QString& colour);
 

@@ -178,7 +178,7 @@ int StatusReader::RdBoxChNum(int listIdx, int slot, BoxChCounts& counts)
     counts.fill(0);
     VxbUnit* u = model_.vxbs.unitAt(listIdx);
     if (!u)
-        return kRefused;
+        return kNotInModel;
     if (offLine()) {
         for (const CcsBox& b : u->boxes) {
             if (b.comm_slt == slot && b.bcch < counts.size())
@@ -224,7 +224,7 @@ int StatusReader::RdFPGA_Ver(uint8_t id)
             which.push_back(i);
     } else {
         if (!model_.unitById(id))
-            return kRefused;
+            return kNotInModel;
         which.push_back(model_.IdxOfUid[id]);
     }
     const bool allNew = model_.ChkAllUnitsVersionNew(kFwAllNewBoxRev);
@@ -277,7 +277,7 @@ int StatusReader::RdBoxRev(int listIdx, int slot, bool allNew)
     VxbUnit* u = model_.vxbs.unitAt(listIdx);
     const Module* m = u ? u->VxbMod(slot) : nullptr;
     if (!m)
-        return kRefused;
+        return kNotInModel;
     const bool anyBox =
         std::any_of(u->boxes.begin(), u->boxes.end(), [slot](const CcsBox& b) { return b.comm_slt == slot; });
     if (!anyBox)
@@ -344,7 +344,7 @@ int StatusReader::GetFPGA_Versions(uint8_t unitId, FpgaVersionTable& table) cons
 {
     const VxbUnit* u = model_.unitById(unitId);
     if (!u)
-        return kRefused;
+        return kNotInModel;
     table = versionCodesOf(*u);
     return kOk;
 }

@@ -46,7 +46,7 @@ int StatusReader::CmdRdSlotStatus(uint8_t unitId, uint8_t slot)
 {
     if (offLine()) {
         const VxbUnit* u = model_.unitById(unitId);
-        return u ? cmdRdSlotStatusOFL(*u, slot, rcv_) : kRefused;
+        return u ? cmdRdSlotStatusOFL(*u, slot, rcv_) : kNotInModel;
     }
     const int rc = cmd_.cmdRdSlotStatus(unitId, slot);
     if (rc == kOk)
@@ -59,12 +59,12 @@ int StatusReader::CmdRdSlotStsBox(uint8_t unitId, int boxIdx, int intercomIdx, i
     const VxbUnit* u = model_.unitById(unitId);
     const CcsBox* b = u ? u->box(boxIdx) : nullptr;
     if (!b || channel < 0 || channel >= CcsBox::kChannels)
-        return kRefused;
+        return kNotInModel;
     if (offLine())
         return cmdRdSlotStsBoxOFL(*u, *b, intercomIdx, channel, noUpdate, rcv_);
     const uint8_t v = b->vslt[size_t(channel)];
     if (v == kNone || v >= kUnitVirtualSlots)
-        return kRefused; // a box without a virtual address cannot be reached
+        return kNotInModel; // a box without a virtual address cannot be reached
     const int rc = cmd_.cmdRdSlotStatus(unitId, static_cast<uint8_t>(v + 12));
     if (rc == kOk)
         rcv_ = cmd_.response();
@@ -125,7 +125,7 @@ int StatusReader::UpdateChParams(int listIdx, int slot, ReadOccasion occasion)
 {
     VxbUnit* u = model_.vxbs.unitAt(listIdx);
     if (!u || slot < 0 || slot >= u->nos)
-        return kRefused;
+        return kNotInModel;
     int rc = CmdRdSlotStatus(u->id, static_cast<uint8_t>(slot));
     if (rc != kOk)
         return rc;
@@ -218,7 +218,7 @@ int StatusReader::UpdateBoxChParams(int listIdx, int boxIdx, ReadOccasion occasi
     VxbUnit* u = model_.vxbs.unitAt(listIdx);
     const CcsBox* b = u ? u->box(boxIdx) : nullptr;
     if (!b)
-        return kRefused;
+        return kNotInModel;
     // Boxes built off-line have no virtual address: nothing can be sent to them.
     if (!offLine() && !b->hasVirtualAddress())
         return kOk;

@@ -2,6 +2,7 @@
 // Small types shared by the status reader, its off-line emulations and their callers: the occasion of a
 // channel-parameter read, the result codes the readers add to the link's, and the type codes they test.
 //
+#include "base/link_result.h"
 #include "model/const_data.h"
 
 #include <cstdint>
@@ -18,9 +19,10 @@ enum class ReadOccasion : int {
 namespace status {
 
 inline constexpr int kOk = 1;
-inline constexpr int kRefused = -20;       // the answer does not fit the model (or the system changed)
-inline constexpr int kBadSlotCount = -100; // a unit reported neither 6 nor 11 slots
-inline constexpr int kConsoleClosing = 0;  // the console cannot work with this system and is closing
+inline constexpr int kNotInModel = int(LinkResult::NotInModel);       // an address the model does not hold
+inline constexpr int kAnswerRefused = int(LinkResult::AnswerRefused); // the answer contradicts the model
+inline constexpr int kBadSlotCount = -100;                            // a unit reported neither 6 nor 11 slots
+inline constexpr int kConsoleClosing = 0; // the console cannot work with this system and is closing
 
 // Firmware numbers at which the readers change what they read.
 inline constexpr int kFwAuxPrograms = 360;  // esver / pwver are read from registers

@@ -44,7 +44,7 @@ int IntercomParams::reversePowTrm(int unitId, int slot, int ch, LineSwitch which
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || (r->module->type != mod::IntcmSngl && r->module->type != mod::Intcm2W) || ch < 0 || ch >= 8 ||
         ch >= r->module->chnum)
-        return kRefused;
+        return kNotInModel;
     const bool power = which == LineSwitch::Power;
     const IntercomView view(*r->module);
     const auto bits = power ? view.linePower() : view.termination();
@@ -79,7 +79,7 @@ int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int co
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || !r->module->isIntercom() || index < 0 || index >= static_cast<int>(r->module->intcmGainT.size()) ||
         index >= static_cast<int>(r->module->intcmGain.size()))
-        return kRefused;
+        return kNotInModel;
     Module& m = *r->module;
     m.intcmGainT[size_t(index)] = static_cast<uint8_t>(gain::clampByte(code));
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(index));
@@ -89,7 +89,7 @@ int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int co
 int IntercomParams::changeModCpGain(int unitId, int slot, int n, int code)
 {
     if (n < 0 || n > 15)
-        return kRefused;
+        return kNotInModel;
     return ChangingModIntcmGain(unitId, slot, cpControlIndex(n), code);
 }
 
@@ -97,11 +97,11 @@ int IntercomParams::stepModCpGain1dB(int unitId, int slot, int idx)
 {
     const int n = idx / 2;
     if (idx < 0 || n > 15)
-        return kRefused;
+        return kNotInModel;
     const int gi = cpControlIndex(n);
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || !r->module->isIntercom() || gi >= static_cast<int>(r->module->intcmGainT.size()))
-        return kRefused;
+        return kNotInModel;
     uint8_t& pend = r->module->intcmGainT[size_t(gi)];
     pend = static_cast<uint8_t>(gain::stepCode(pend, gain::stepOfIndex(idx), 0, gain::kIntcmCpMaxCode));
     return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
@@ -111,11 +111,11 @@ int IntercomParams::Chg1dBModInGain(int unitId, int slot, int idx)
 {
     const int c = idx / 2;
     if (idx < 0 || c > 1)
-        return kRefused;
+        return kNotInModel;
     const int gi = c * 9;
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || !r->module->isIntercom() || gi >= static_cast<int>(r->module->intcmGainT.size()))
-        return kRefused;
+        return kNotInModel;
     uint8_t& pend = r->module->intcmGainT[size_t(gi)];
     pend = static_cast<uint8_t>(gain::stepCode(pend, gain::stepOfIndex(idx), 0, gain::kIntcmInMaxCode));
     return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
@@ -125,7 +125,7 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
 {
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || !r->module->isIntercom())
-        return kRefused;
+        return kNotInModel;
     Module& m = *r->module;
     const int n = static_cast<int>(std::min(m.intcmGain.size(), m.intcmGainT.size()));
     bool sent = false;
@@ -189,7 +189,7 @@ int IntercomParams::changeBoxCpGain(int unitId, int boxIdx, int i, int code)
 {
     auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || i < 0 || i >= boxCpGainCount(*r->box))
-        return kRefused;
+        return kNotInModel;
     CcsBox& b = *r->box;
     b.intcmGainT[size_t(i)] = static_cast<uint8_t>(gain::clampByte(code));
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i));
@@ -201,7 +201,7 @@ int IntercomParams::stepBoxCpGain1dB(int unitId, int boxIdx, int idx)
     auto r = boxAt(p_.model, unitId, boxIdx);
     const int i = idx / 2;
     if (!r || idx < 0 || i >= boxCpGainCount(*r->box))
-        return kRefused;
+        return kNotInModel;
     uint8_t& pend = r->box->intcmGainT[size_t(i)];
     pend = static_cast<uint8_t>(gain::stepCode(pend, gain::stepOfIndex(idx), 0, gain::kIntcmCpMaxCode));
     std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
@@ -213,7 +213,7 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
 {
     auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     CcsBox& b = *r->box;
     const int n = boxCpGainCount(b);
     bool sent = false;
@@ -240,7 +240,7 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
             const int v = i / 8 + 2;
             const uint8_t vs = b.vslt[size_t(v)];
             if (vs == kNone || vs >= kUnitVirtualSlots)
-                return kRefused;
+                return kNotInModel;
             const int j = i % 16;
             const int rc =
                 p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(vs + 12), uint8_t((j % 8) + (j / 8) * 9 + 1), pend);
@@ -271,11 +271,11 @@ int IntercomParams::ExecuteChgSrcMod(int unitId, int slot, int pch)
 {
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     Module& m = *r->module;
     const Aes3View aes(m);
     if (pch < 0 || pch >= aes.pairs() || pch >= 8)
-        return kRefused;
+        return kNotInModel;
     const bool on = !aes.src().on(pch);
     if (offLine()) {
         aes.src().setPending(pch, on);
@@ -306,7 +306,7 @@ int IntercomParams::ExecuteChgMADI_Params(int unitId, int slot, int paramId)
 {
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || r->module->type != mod::Madi)
-        return kRefused;
+        return kNotInModel;
     const MadiView madi(*r->module);
     // The editor selects SRC with 8, the wire with 2.
     struct Choice {
@@ -351,10 +351,10 @@ int IntercomParams::ReverseGpi(int unitId, int slot, int ch, bool& out)
 {
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || r->module->type != mod::Gpi)
-        return kRefused;
+        return kNotInModel;
     Module& m = *r->module;
     if (ch < 0 || ch >= static_cast<int>(m.grp_exslt_dir.size()) || ch >= static_cast<int>(m.grp_exslt_dirT.size()))
-        return kRefused;
+        return kNotInModel;
     out = m.grp_exslt_dir[size_t(ch)] != 0;
     if (ch < static_cast<int>(m.rtno.size()) && m.rtno[size_t(ch)] != 0) {
         // A contact with a GPI number keeps its direction; the configuration has not changed.

@@ -3,7 +3,7 @@
 // converters, the three MADI switches and GPI directions. Each change is one command in CONTROL mode or a
 // change of the pending value OFF-LINE, one log line, and a read-back of the slot into the model.
 //
-// Results: 1, the link's code of the failing command, or -20 for an address outside the model.
+// Results: 1, the link's code of the failing command, or NotInModel for an address outside the model.
 // User-interface thread only.
 
 #include "params/param_parts.h"

@@ -185,17 +185,17 @@ int MicParams::toggleTarget(const Target& t, int param, bool readBack, bool& on)
         return kOk;
     VxbUnit* u = p_.model.vxbs.unitAt(t.listIdx);
     if (!u)
-        return kRefused;
+        return kNotInModel;
     on = !micBit(t, param);
     QString address;
     if (t.where.box) {
         CcsBox* b = u->box(t.where.boxIdx);
         if (!b)
-            return kRefused;
+            return kNotInModel;
         if (!offLine()) {
             uint8_t slot = 0, vch = 0;
             if (!boxLinkAddress(*b, t.where.ch, slot, vch))
-                return kRefused;
+                return kNotInModel;
             const uint8_t id = uint8_t(t.unitId);
             const int rc = param == kSelPhantom ? p_.cmd.cmdSetPhantom(id, slot, vch, on)
                            : param == kSelPad   ? p_.cmd.cmdSetPad(id, slot, vch, on)
@@ -209,7 +209,7 @@ int MicParams::toggleTarget(const Target& t, int param, bool readBack, bool& on)
     } else {
         Module* m = u->VxbMod(t.where.slot);
         if (!m)
-            return kRefused;
+            return kNotInModel;
         const int slot = t.where.slot, ch = t.where.ch;
         if (!offLine()) {
             const uint8_t id = uint8_t(t.unitId);
@@ -251,22 +251,22 @@ int MicParams::reverseMic(int unitId, int slot, int ch, int param, bool& on)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || r->module->type != mod::MicIn)
-        return kRefused;
+        return kNotInModel;
     const auto t = micTarget(unitId, slot, ch);
-    return t ? toggleTarget(*t, param, false, on) : kRefused;
+    return t ? toggleTarget(*t, param, false, on) : kNotInModel;
 }
 
 int MicParams::ContMicParamMod(int param, int unitId, int slot, int ch)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     const Module& m = *r->module;
     bool state = false;
     switch (m.type) {
     case mod::MicIn: {
         const auto t = micTarget(unitId, slot, ch);
-        return t ? toggleTarget(*t, param, true, state) : kRefused;
+        return t ? toggleTarget(*t, param, true, state) : kNotInModel;
     }
     case mod::IntcmSngl:
     case mod::Intcm2W:
@@ -300,13 +300,13 @@ int MicParams::ContMicParamBox(int unitId, int boxIdx, int ch, int param)
 {
     const auto t = boxMicTarget(unitId, boxIdx, ch);
     bool on = false;
-    return t ? toggleTarget(*t, param, true, on) : kRefused;
+    return t ? toggleTarget(*t, param, true, on) : kNotInModel;
 }
 
 int MicParams::ExecuteChgMicParamBox(int param, int boxIdx, int unitId, int ch, bool& on)
 {
     const auto t = boxMicTarget(unitId, boxIdx, ch);
-    return t ? toggleTarget(*t, param, false, on) : kRefused;
+    return t ? toggleTarget(*t, param, false, on) : kNotInModel;
 }
 
 // --- gains -------------------------------------------------------------------------------------------
@@ -326,7 +326,7 @@ int MicParams::storeTypedGain(const std::optional<Target>& t, int typedDb)
     uint8_t* pend = t ? pendingGain(*t) : nullptr;
     uint8_t* cur = t ? currentGain(*t) : nullptr;
     if (!pend || !cur)
-        return kRefused;
+        return kNotInModel;
     *pend = static_cast<uint8_t>(gain::typedMicCode(typedDb, padAdded_ && micBit(*t, kSelPad)));
     p_.feed.publish(Change::of(ChangeKind::Pending, t->listIdx,
                                t->where.box ? boxAddress(p_.model, t->listIdx, t->where.boxIdx) : t->where.slot)
@@ -338,7 +338,7 @@ int MicParams::Chg1dBModGain(int unitId, int slot, int idx)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || idx < 0)
-        return kRefused;
+        return kNotInModel;
     const Module& m = *r->module;
     if (m.isIntercom())
         return intercom_.Chg1dBModInGain(unitId, slot, idx);
@@ -357,7 +357,7 @@ int MicParams::stepBoxGain1dB(int unitId, int boxIdx, int idx)
     const auto t = boxMicTarget(unitId, boxIdx, idx / 2);
     uint8_t* pend = t && idx >= 0 ? pendingGain(*t) : nullptr;
     if (!pend)
-        return kRefused;
+        return kNotInModel;
     *pend = static_cast<uint8_t>(gain::stepCode(*pend, gain::stepOfIndex(idx), gain::kMicMinCode, gain::kMicMaxCode));
     return ApplyMicGainChgBox(unitId, boxIdx, true, static_cast<uint8_t>(~(1u << (idx / 2))));
 }
@@ -368,7 +368,7 @@ int MicParams::applyOne(const Target& t, bool& sent)
     uint8_t* cur = currentGain(t);
     uint8_t* pend = pendingGain(t);
     if (!cur || !pend)
-        return kRefused;
+        return kNotInModel;
     if (*pend == *cur)
         return kOk;
     VxbUnit* u = p_.model.vxbs.unitAt(t.listIdx);
@@ -386,7 +386,7 @@ int MicParams::applyOne(const Target& t, bool& sent)
     if (!offLine()) {
         uint8_t slot = uint8_t(t.where.slot), ch = uint8_t(t.where.ch);
         if (b && !boxLinkAddress(*b, t.where.ch, slot, ch))
-            return kRefused;
+            return kNotInModel;
         const int rc = p_.cmd.cmdChangeGain(uint8_t(t.unitId), slot, ch, *pend);
         if (rc != kOk)
             return rc;
@@ -407,7 +407,7 @@ int MicParams::applyModGains(int unitId, int slot, bool update, const std::funct
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     const Module& m = *r->module;
     uint64_t changedBits = 0;
     bool sent = false;
@@ -479,7 +479,7 @@ int MicParams::ApplyMicGainChgBox(int unitId, int boxIdx, bool /*aply*/, uint8_t
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     const int inputs = BoxMicView(*r->box).micChannels();
     uint32_t changedBits = 0;
     bool refused = false;
@@ -513,7 +513,7 @@ int MicParams::UpdateMicParamMod(int listIdx, int slot, int param, bool rd, uint
     VxbUnit* u = p_.model.vxbs.unitAt(listIdx);
     Module* m = u ? u->VxbMod(slot) : nullptr;
     if (!m)
-        return kRefused;
+        return kNotInModel;
     if (rd) {
         const int rc = p_.reader.UpdateChParams(listIdx, slot, ReadOccasion::FullRead);
         if (rc != kOk)
@@ -528,7 +528,7 @@ int MicParams::UpdateMicParamBox(int unitId, int boxIdx, int ch)
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     const int rc = p_.reader.UpdateBoxChParams(r->listIdx, boxIdx, ReadOccasion::FullRead);
     if (rc == kOk)
         p_.feed.publish(Change::of(ChangeKind::BoxParams, r->listIdx, boxAddress(p_.model, r->listIdx, boxIdx))
@@ -575,7 +575,7 @@ int MicParams::RdMicParamsOfSrcChs(int unitId, int slot, uint32_t updChBm, Remot
     noSource = 0;
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     const Module& m = *r->module;
     if (!isRemoteModule(m))
         return kOk;
@@ -583,7 +583,7 @@ int MicParams::RdMicParamsOfSrcChs(int unitId, int slot, uint32_t updChBm, Remot
     int first = 0, count = std::min(total, 16);
     if (m.type == mod::Madi) {
         if (madiGroup < 0 || madiGroup * 8 >= total)
-            return kRefused;
+            return kNotInModel;
         first = madiGroup * 8;
         count = std::min(8, total - first);
     }

@@ -7,7 +7,7 @@
 // output number 0 .. NumOfMADI_Ch / 2 - 1. Gain-apply masks: one bit per mic-in channel, or per output of
 // an output module (its output half for AES3 bidirectional and MADI modules); a set bit excludes it.
 //
-// Results: 1, the link's code of the failing command, or -20 for an address outside the model.
+// Results: 1, the link's code of the failing command, or NotInModel for an address outside the model.
 // OFF-LINE nothing is sent: pending and current values change in the model and read-backs are served
 // from it. User-interface thread only.
 

@@ -145,7 +145,7 @@ int Names::ExecuteChangeUnitName(uint32_t uidxBm, bool& chg)
 int Names::RdUnitNameAndSetChNames(int id)
 {
     if (id != 255 && listIdxOf(p_.model, id) < 0)
-        return kRefused;
+        return kNotInModel;
     WaitCursor wait(p_.ui);
     if (!p_.state.offLine()) {
         for (VxbUnit& u : p_.model.vxbs.units) {
@@ -167,7 +167,7 @@ int Names::changeUnitName(int listIdx, const QString& text)
 {
     VxbUnit* u = p_.model.vxbs.unitAt(listIdx);
     if (!u)
-        return kRefused;
+        return kNotInModel;
     u->nameT = text.left(kMaxNameChars);
     p_.feed.publish(Change::of(ChangeKind::Pending, listIdx).withParams(ParamName));
     return kOk;
@@ -221,7 +221,7 @@ int Names::SetDefaultChNamesMd(int unitId, int slot, bool init)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     Module& m = *r->module;
     for (int e = 0; e < moduleEntries(m); ++e) {
         const QString bup = init ? QString() : moduleBackup(unitId, slot, e);
@@ -240,7 +240,7 @@ int Names::SetDefaultChNamesBx(int unitId, int boxIdx, bool init)
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r)
-        return kRefused;
+        return kNotInModel;
     CcsBox& b = *r->box;
     for (int e = firstBoxEntry(b); e < boxEntries(b); ++e) {
         const QString bup = init ? QString() : boxBackup(unitId, b.id, b.type, e);
@@ -308,7 +308,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
-        return kRefused;
+        return kNotInModel;
     Module& m = *r->module;
     const bool differs = m.name[entry] != newName;
     m.name[entry] = newName;
@@ -352,7 +352,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))
-        return kRefused;
+        return kNotInModel;
     CcsBox& b = *r->box;
     const bool differs = b.name[size_t(entry)] != newName;
     b.name[size_t(entry)] = newName;
@@ -420,7 +420,7 @@ int Names::ExecSetChNmMod(int unitId, int slot, int entry, const QString& name, 
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
-        return kRefused;
+        return kNotInModel;
     r->module->nameT[entry] = name;
     return ChNameChgMod(unitId, slot, entry, name, rtNoNmUdt, false);
 }
@@ -429,7 +429,7 @@ int Names::ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))
-        return kRefused;
+        return kNotInModel;
     r->box->nameT[size_t(entry)] = name;
     return ChNameChgBox(unitId, boxIdx, entry, name, rtNoNmUdt, false);
 }
@@ -438,7 +438,7 @@ int Names::changeModChName(int unitId, int slot, int entry, const QString& text)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
-        return kRefused;
+        return kNotInModel;
     r->module->nameT[entry] = text.left(kMaxNameChars);
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(entry).withParams(ParamName));
     return kOk;
@@ -448,7 +448,7 @@ int Names::changeBoxChName(int unitId, int boxIdx, int entry, const QString& tex
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))
-        return kRefused;
+        return kNotInModel;
     CcsBox& b = *r->box;
     b.nameT[size_t(entry)] = text.left(kMaxNameChars);
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));

@@ -30,7 +30,7 @@ public:
 
     // --- unit names (`uidxBm` bit i = unit list position i)
     int ExecuteChangeUnitName(uint32_t uidxBm, bool& chg);
-    // Unit `id` (255 = all) read from the units, then every channel name built (backup first). -20 when no
+    // Unit `id` (255 = all) read from the units, then every channel name built (backup first). NotInModel when no
     // unit has that id. OFF-LINE nothing is read; the channel names are built from the model's unit names.
     int RdUnitNameAndSetChNames(int id);
     // The name as the unit will hold it (encoded and cut on a character boundary, decoded again).

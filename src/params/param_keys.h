@@ -14,9 +14,9 @@
 
 namespace cvm::params {
 
-// 1 = success; -20 = an address or index outside the model (the status reader's codes).
+// 1 = success; NotInModel = an address or index outside the model (the status reader's codes).
+using status::kNotInModel;
 using status::kOk;
-using status::kRefused;
 
 // Parameter selectors of ContMicParamMod (and display-refresh masks).
 inline constexpr int kSelPhantom = 8; // intercom: line power

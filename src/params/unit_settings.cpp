@@ -319,7 +319,7 @@ int UnitSettings::SetSerialProtocol(int formatIndex)
 int UnitSettings::changeSerialFormat(int formatIndex, uint16_t unitMask)
 {
     if (formatIndex < 0 || formatIndex > 5)
-        return kRefused;
+        return kNotInModel;
     int rc = kOk;
     {
         WaitCursor wait(p_.ui);
@@ -358,7 +358,7 @@ int UnitSettings::SetKeyLock(uint16_t lockMask, uint16_t unlockMask)
 int UnitSettings::SetE2Mask(int unitId, uint8_t mask)
 {
     if (listIdxOf(p_.model, unitId) < 0)
-        return kRefused;
+        return kNotInModel;
     if (p_.state.offLine())
         return kOk;
     const int rc = p_.cmd.cmdWrE2Mask(uint8_t(unitId), mask);

@@ -1,6 +1,7 @@
 // Parameter changes against the simulated system over a real pseudo-terminal: every change reaches the
 // unit, the read-back brings the unit's answer into the model, refused values never leave the console.
 
+#include "base/link_result.h"
 #include "model/system_model.h"
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
@@ -170,7 +171,7 @@ TEST_F(ParamsE2e, UnitNameAndClockRoundTrip)
     model.vxbs.units[0].name.clear();
     ASSERT_EQ(names->RdUnitNameAndSetChNames(0), 1);
     EXPECT_EQ(model.vxbs.units[0].name, "Studio 7");
-    EXPECT_EQ(names->RdUnitNameAndSetChNames(9), -20);
+    EXPECT_EQ(names->RdUnitNameAndSetChNames(9), int(LinkResult::NotInModel));
 
     // Nothing changes, the settings are still confirmed and sent again; then a real change.
     ui.answers = {DialogResult::Ok, DialogResult::Ok};

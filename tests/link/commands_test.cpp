@@ -1,6 +1,7 @@
 // The catalogue's members through a recording CommandChannel: the frame each one hands to the
 // engine, its retry count, and what the decoding forms make of good and bad responses.
 
+#include "base/link_result.h"
 #include "link/commands.h"
 #include "responses_test_util.h"
 
@@ -161,7 +162,7 @@ TEST(Commands, MalformedOrEmptyResponsesFailWithTheDecodersCodes)
 
     ch.answer = response(28, 0x84, {}); // block 0 with DBC 28
     AudioPeakModules peaks;
-    EXPECT_EQ(c.cmdRdAudioPeak(0, peaks), -20);
+    EXPECT_EQ(c.cmdRdAudioPeak(0, peaks), int(LinkResult::Malformed));
 
     ch.answer = response({2, 0x85, 0, 0});
     std::vector<uint8_t> code{1, 2};
@@ -177,11 +178,12 @@ TEST(Commands, MalformedOrEmptyResponsesFailWithTheDecodersCodes)
 
     ch.answer = response(20, 0xA3, {{4, 1}});
     SlotStatus s;
-    EXPECT_EQ(c.cmdRdSlotStatus(1, 2, 3, 4, s), -20) << "Mic In where the model has Line Out";
+    EXPECT_EQ(c.cmdRdSlotStatus(1, 2, 3, 4, s), int(LinkResult::AnswerRefused))
+        << "Mic In where the model has Line Out";
 
     ch.answer = response(10, 0xB3, {});
     QString name = "kept";
-    EXPECT_EQ(c.cmdRdUnitName(1, name), -20);
+    EXPECT_EQ(c.cmdRdUnitName(1, name), int(LinkResult::Malformed));
     EXPECT_EQ(name, "kept");
 }
 
@@ -189,14 +191,14 @@ TEST(Commands, LinkFailuresAreNotDecoded)
 {
     RecordingChannel ch;
     Commands c(ch);
-    ch.result = -20;
+    ch.result = int(LinkResult::GaveUp);
     ch.answer = response({3, 0x82, 0x08, 0xFF, 0xFF});
     SystemStatus s;
     s.presence = 0x1234;
-    EXPECT_EQ(c.cmdRdSystemStatus(2, false, s), -20);
+    EXPECT_EQ(c.cmdRdSystemStatus(2, false, s), int(LinkResult::GaveUp));
     EXPECT_EQ(s.presence, 0x1234) << "a failed command leaves the struct alone";
     EXPECT_EQ(ch.calls.back().retry, 3);
-    EXPECT_EQ(c.cmdRdSystemStatus(2, true, s), -20);
+    EXPECT_EQ(c.cmdRdSystemStatus(2, true, s), int(LinkResult::GaveUp));
     EXPECT_EQ(ch.calls.back().retry, 1);
 }
 
@@ -222,7 +224,7 @@ TEST(Commands, AnExceptionFromTheEngineBecomesAResultCode)
     RecordingChannel ch;
     ch.throwOnSend = true;
     Commands c(ch);
-    EXPECT_EQ(c.cmdExecuteRoutings(), -20);
+    EXPECT_EQ(c.cmdExecuteRoutings(), int(LinkResult::GaveUp));
     uint8_t mask = 0;
-    EXPECT_EQ(c.cmdRdE2Mask(1, mask), -20);
+    EXPECT_EQ(c.cmdRdE2Mask(1, mask), int(LinkResult::GaveUp));
 }

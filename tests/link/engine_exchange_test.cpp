@@ -1,5 +1,6 @@
 // Binary exchanges: checksum, echo and resend rules, frame assembly, wait factors, time-outs.
 
+#include "base/link_result.h"
 #include "engine_fixture.h"
 
 namespace cvm::test {
@@ -82,7 +83,7 @@ TEST_F(EngineTest, UnexpectedResponseResendsAreBounded)
     for (int i = 0; i < 3 * perAttempt + 5; ++i)
         port.reply(kAck);
     Frame f = rdFrame();
-    EXPECT_EQ(engine->HandleSendCommand(f, 3), -20);
+    EXPECT_EQ(engine->HandleSendCommand(f, 3), int(LinkResult::GaveUp));
     EXPECT_EQ(int(port.writes().size()), 3 * perAttempt);
     EXPECT_EQ(clock.nowMs(), 2 * LinkEngine::kRetryPauseMs);
     ASSERT_EQ(ui.errorDialogs.size(), 1);
@@ -158,7 +159,7 @@ TEST_F(EngineTest, ChecksumErrorIsRetriedAfterAPauseThenReportedWithTheFailureTe
     port.reply(bad);
     port.reply(bad);
     Frame f = rdFrame();
-    EXPECT_EQ(engine->HandleSendCommand(f, 3), -20);
+    EXPECT_EQ(engine->HandleSendCommand(f, 3), int(LinkResult::GaveUp));
     EXPECT_EQ(port.writes().size(), 3u);
     EXPECT_EQ(clock.nowMs(), 2000);
     const QString expected = "Checksum error\r\nChecksum error\r\nChecksum error\r\n"

@@ -1,5 +1,6 @@
 // Result mapping and reporting: unit error codes, quiet failures, message texts, write and clear errors.
 
+#include "base/link_result.h"
 #include "engine_fixture.h"
 
 namespace cvm::test {
@@ -103,7 +104,7 @@ TEST_F(EngineTest, MrxSystemSaysMrxAndGivesItsOwnAdvice)
     for (int i = 0; i < 3; ++i)
         port.reply({0x01, 0x87, 0x05, 0x00});
     Frame f = rdFrame();
-    EXPECT_EQ(engine->HandleSendCommand(f, 3), -20);
+    EXPECT_EQ(engine->HandleSendCommand(f, 3), int(LinkResult::GaveUp));
     ASSERT_EQ(ui.errorDialogs.size(), 1);
     const QString text = ui.errorDialogs[0].text;
     EXPECT_TRUE(text.endsWith("MRX error: Communication failed -> Device disconnected (see the MRX manual)"))
@@ -159,12 +160,13 @@ TEST_F(EngineTest, WriteErrorsMapToTheirCodes)
 
 TEST_F(EngineTest, ReceiveSidePortErrorsAreRetried)
 {
-    // Learning the waiting count fails on the port thread: -13 inside the exchange, with the port's text.
+    // Learning the waiting count fails on the port thread: ReceiveFailed inside the exchange, with the port's
+    // text.
     port.failNext(PortOp::BytesToRead, PortError::Io, "line noise");
     port.reply(kRdAns);
     QString err;
     Frame f = rdFrame();
-    EXPECT_EQ(engine->SendVxbCmd(f, err), -13);
+    EXPECT_EQ(engine->SendVxbCmd(f, err), int(LinkResult::ReceiveFailed));
     EXPECT_EQ(err, "line noise");
     EXPECT_EQ(engine->rcvErr(), 8);
     EXPECT_EQ(engine->caughtErrStr(), "line noise");
@@ -212,7 +214,8 @@ TEST_F(EngineTest, MessageTextsForLinkCodes)
         {-10, portText(3)},
         {-11, portText(4)},
         {-12, portText(5)},
-        {-13, "Receive error: "},
+        {int(LinkResult::ReceiveFailed), "Receive error: "},
+        {-13, "unknown error"}, // the unit's error code 1, told by the unit-reported texts
         {-30, "Buffer clear error: "},
         {-32, "Buffer clear error: "},
         {-14, "unknown error"},

@@ -1,6 +1,7 @@
 // Port discovery and the port check: candidates, the start-after port, the probe's answers, lost devices,
 // ports set aside, releasing the port by hand.
 
+#include "base/link_result.h"
 #include "engine_fixture.h"
 #include "link/commands.h"
 #include "link/port_manager.h"
@@ -112,7 +113,7 @@ TEST_F(PortManagerTest, TextAnswersMoveTheSearchOnAndItWrapsAfterTheLastCandidat
 
     ui.answers.push_back(DialogResult::Yes);
     answerProbe(textBytes("command failed\r\n"));
-    EXPECT_EQ(check(), -20);
+    EXPECT_EQ(check(), int(LinkResult::UpdateAgreed));
     EXPECT_EQ(port.name(), "COM4");
     EXPECT_TRUE(port.isOpen()) << "the firmware update needs the port";
     EXPECT_EQ(pt, "COM4");
@@ -142,9 +143,12 @@ TEST_F(PortManagerTest, ProbeAnswers)
     const Case cases[] = {
         {"ack", kAck, DialogResult::None, 1, true, false},
         {"error frame", unitError(5), DialogResult::None, 1, true, false},
-        {"refused, update", textBytes("command failed\r\n"), DialogResult::Yes, -20, false, false},
-        {"refused, no update", textBytes("command failed\r\n"), DialogResult::No, -21, true, true},
-        {"refused, box closed", textBytes("command failed\r\n"), DialogResult::None, -21, true, true},
+        {"refused, update", textBytes("command failed\r\n"), DialogResult::Yes, int(LinkResult::UpdateAgreed), false,
+         false},
+        {"refused, no update", textBytes("command failed\r\n"), DialogResult::No, int(LinkResult::UpdateDenied), true,
+         true},
+        {"refused, box closed", textBytes("command failed\r\n"), DialogResult::None, int(LinkResult::UpdateDenied),
+         true, true},
         {"cut short", textBytes("command fa"), DialogResult::None, PortManager::kForeignAnswer, false, false},
         {"no line end", textBytes("command failed"), DialogResult::None, PortManager::kForeignAnswer, false, false},
     };
@@ -161,7 +165,7 @@ TEST_F(PortManagerTest, ProbeAnswers)
         EXPECT_EQ(check(), c.result);
         EXPECT_EQ(pm->COM_ConnectSts(), c.connected);
         EXPECT_EQ(pm->updDenied(), c.denied);
-        const bool asked = c.result == -20 || c.result == -21;
+        const bool asked = c.result == int(LinkResult::UpdateAgreed) || c.result == int(LinkResult::UpdateDenied);
         ASSERT_EQ(ui.warnings.size(), asked ? 1 : 0);
         if (asked) {
             EXPECT_EQ(ui.warnings[0].message, texts.text(MsgTable::WarMsgs, 14));
@@ -180,13 +184,13 @@ TEST_F(PortManagerTest, DeclinedUpdateAsksAgainOnTheSamePortUntilThePortCloses)
     systemPorts = {"COM3", "COM4"};
     ui.answers.push_back(DialogResult::No);
     answerProbe(textBytes("command failed\r\n"));
-    EXPECT_EQ(check(), -21);
+    EXPECT_EQ(check(), int(LinkResult::UpdateDenied));
     ASSERT_TRUE(pm->updDenied());
 
     // The same port, still open, is asked again: no search, no reopening.
     ui.answers.push_back(DialogResult::No);
     answerProbe(textBytes("command failed\r\n"));
-    EXPECT_EQ(check(), -21);
+    EXPECT_EQ(check(), int(LinkResult::UpdateDenied));
     EXPECT_EQ(ui.warnings.size(), 2);
     EXPECT_EQ(port.name(), "COM3");
 

@@ -1,5 +1,6 @@
 // The protocol variant chosen from the connected unit's configuration response.
 
+#include "base/link_result.h"
 #include "link/protocol_variant.h"
 #include "responses_test_util.h"
 
@@ -54,7 +55,7 @@ TEST(ProtocolVariant, BytesAreReadInTheLayoutOfTheVariantAsked)
 TEST(ProtocolVariant, ShortResponseKeepsTheAskedVariant)
 {
     VariantChoice v;
-    EXPECT_EQ(chooseProtocolVariant(response(27, 0x83, {}), 1, v), -20);
+    EXPECT_EQ(chooseProtocolVariant(response(27, 0x83, {}), 1, v), int(LinkResult::Malformed));
     EXPECT_EQ(v.variant, 1);
     EXPECT_FALSE(v.reread);
 }

@@ -1,5 +1,6 @@
 // Routing-number decoders (every request form) against hand-written bytes.
 
+#include "base/link_result.h"
 #include "link/responses_routing.h"
 #include "responses_test_util.h"
 
@@ -20,7 +21,7 @@ TEST(RoutingNumbersResponse, OrdinaryModuleNumbersAndGroupBytes)
     EXPECT_EQ(m.groupInputs, 4);
     EXPECT_EQ((std::array<uint8_t, 4>{m.groups[0], m.groups[1], m.groups[2], m.groups[3]}),
               (std::array<uint8_t, 4>{3, 0, 12, 1}));
-    EXPECT_EQ(decodeModuleRoutingNumbers(response(17, 0xAD, {}), 4, 4, m), -20);
+    EXPECT_EQ(decodeModuleRoutingNumbers(response(17, 0xAD, {}), 4, 4, m), int(LinkResult::Malformed));
 
     // AES3 Bid, 4 channels: groups for the two inputs only, at 16 and 17.
     ASSERT_EQ(decodeModuleRoutingNumbers(response(16, 0xAD, {{16, 5}, {17, 6}}), 4, routingGroupInputs(3, 4), m), 1);
@@ -31,9 +32,9 @@ TEST(RoutingNumbersResponse, OrdinaryModuleNumbersAndGroupBytes)
     EXPECT_EQ(routingGroupInputs(4, 2), 0);
     ASSERT_EQ(decodeModuleRoutingNumbers(response(13, 0xAD, {{13, 0x02}, {14, 0x03}}), 4, 0, m), 1);
     EXPECT_EQ(m.numbers[3], 0x0203);
-    EXPECT_EQ(decodeModuleRoutingNumbers(response(12, 0xAD, {}), 4, 0, m), -20);
+    EXPECT_EQ(decodeModuleRoutingNumbers(response(12, 0xAD, {}), 4, 0, m), int(LinkResult::Malformed));
     // Counts beyond the layout are limited, and then fail for want of bytes.
-    EXPECT_EQ(decodeModuleRoutingNumbers(response(117, 0xAD, {}), 1000, 1000, m), -20);
+    EXPECT_EQ(decodeModuleRoutingNumbers(response(117, 0xAD, {}), 1000, 1000, m), int(LinkResult::Malformed));
     EXPECT_EQ(decodeModuleRoutingNumbers(response(117, 0xAD, {}), 28, 1000, m), 1);
     EXPECT_EQ(m.groupInputs, 28);
 }
@@ -47,7 +48,7 @@ TEST(RoutingNumbersResponse, VirtualSlotAndMadiBlocks)
     EXPECT_EQ(v.numbers[7], 256);
     EXPECT_EQ(v.groups[0], 2);
     EXPECT_EQ(v.groups[7], 9);
-    EXPECT_EQ(decodeVirtualSlotRoutingNumbers(response(33, 0xAD, bytes), v), -20);
+    EXPECT_EQ(decodeVirtualSlotRoutingNumbers(response(33, 0xAD, bytes), v), int(LinkResult::Malformed));
 
     MadiRoutingBlock b;
     ASSERT_EQ(decodeMadiRoutingBlock(response(34, 0xAD, bytes), true, b), 1);
@@ -58,8 +59,8 @@ TEST(RoutingNumbersResponse, VirtualSlotAndMadiBlocks)
     ASSERT_EQ(decodeMadiRoutingBlock(response(25, 0xAD, bytes), false, b), 1);
     EXPECT_FALSE(b.hasGroups);
     EXPECT_EQ(b.groups[0], 0);
-    EXPECT_EQ(decodeMadiRoutingBlock(response(33, 0xAD, bytes), true, b), -20);
-    EXPECT_EQ(decodeMadiRoutingBlock(response(24, 0xAD, bytes), false, b), -20);
+    EXPECT_EQ(decodeMadiRoutingBlock(response(33, 0xAD, bytes), true, b), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeMadiRoutingBlock(response(24, 0xAD, bytes), false, b), int(LinkResult::Malformed));
 }
 
 TEST(RoutingNumbersResponse, IntercomPort)
@@ -72,7 +73,7 @@ TEST(RoutingNumbersResponse, IntercomPort)
     EXPECT_EQ(p.own, 0x0105);
     EXPECT_EQ(p.group, 4);
     EXPECT_EQ(p.listen, (std::array<uint16_t, 8>{1, 2, 3, 4, 5, 6, 7, 256}));
-    EXPECT_EQ(decodeIntercomPortRoutingNumbers(response(22, 0xAD, {}), p), -20);
+    EXPECT_EQ(decodeIntercomPortRoutingNumbers(response(22, 0xAD, {}), p), int(LinkResult::Malformed));
 }
 
 TEST(RoutingNumbersResponse, GpiBlocksAndCommentaryGpi)
@@ -82,7 +83,7 @@ TEST(RoutingNumbersResponse, GpiBlocksAndCommentaryGpi)
     EXPECT_EQ(g.count, 4);
     EXPECT_EQ((std::array<uint8_t, 4>{g.numbers[0], g.numbers[1], g.numbers[2], g.numbers[3]}),
               (std::array<uint8_t, 4>{1, 128, 255, 0}));
-    EXPECT_EQ(decodeGpiRoutingBlock(response({6, 0xAD, 0, 0, 0, 1, 128, 255}), 4, g), -20);
+    EXPECT_EQ(decodeGpiRoutingBlock(response({6, 0xAD, 0, 0, 0, 1, 128, 255}), 4, g), int(LinkResult::Malformed));
     // A block never covers more than 21 channels.
     ASSERT_EQ(decodeGpiRoutingBlock(response(25, 0xAD, {{25, 21}}), 40, g), 1);
     EXPECT_EQ(g.count, 21);
@@ -91,5 +92,5 @@ TEST(RoutingNumbersResponse, GpiBlocksAndCommentaryGpi)
     CommentaryGpiNumbers c;
     ASSERT_EQ(decodeCommentaryGpiNumbers(response({7, 0xAD, 0, 0, 0, 10, 11, 12, 13}), c), 1);
     EXPECT_EQ(c.numbers, (std::array<uint8_t, 4>{10, 11, 12, 13}));
-    EXPECT_EQ(decodeCommentaryGpiNumbers(response({6, 0xAD, 0, 0, 0, 10, 11, 12}), c), -20);
+    EXPECT_EQ(decodeCommentaryGpiNumbers(response({6, 0xAD, 0, 0, 0, 10, 11, 12}), c), int(LinkResult::Malformed));
 }

@@ -1,5 +1,6 @@
 // Slot-status decoders (every module layout and the box layouts) against hand-written bytes.
 
+#include "base/link_result.h"
 #include "link/responses_slot.h"
 #include "responses_test_util.h"
 
@@ -19,7 +20,7 @@ TEST(SlotStatusResponse, MicIn)
     EXPECT_EQ(s.gainCount, 4);
     EXPECT_EQ((std::array<uint8_t, 4>{s.gain[0], s.gain[1], s.gain[2], s.gain[3]}),
               (std::array<uint8_t, 4>{101, 120, 156, 84}));
-    EXPECT_EQ(decodeSlotStatus(r, 1, 8, s), -20) << "eight gains do not fit";
+    EXPECT_EQ(decodeSlotStatus(r, 1, 8, s), int(LinkResult::Malformed)) << "eight gains do not fit";
 }
 
 TEST(SlotStatusResponse, Aes3MadiGpiAndPlainModules)
@@ -45,7 +46,7 @@ TEST(SlotStatusResponse, Aes3MadiGpiAndPlainModules)
     const std::array<uint8_t, 10> out{0, 1, 0, 0, 0, 0, 0, 0, 1, 1};
     for (size_t c = 0; c < out.size(); ++c)
         EXPECT_EQ(s.gpiOutput[c], out[c]) << c;
-    EXPECT_EQ(decodeSlotStatus(response({4, 0xA3, 0, 0, 24, 0x02}), 24, 10, s), -20);
+    EXPECT_EQ(decodeSlotStatus(response({4, 0xA3, 0, 0, 24, 0x02}), 24, 10, s), int(LinkResult::Malformed));
 
     // Line Out uses only byte 4.
     ASSERT_EQ(decodeSlotStatus(response({3, 0xA3, 0, 0, 3}), 3, 8, s), 1);
@@ -64,7 +65,7 @@ TEST(SlotStatusResponse, IntercomLayouts)
     EXPECT_EQ(s.termination, 0x01);
     EXPECT_EQ(s.intcmGain[0], 30);
     EXPECT_EQ(s.intcmGain[17], 47);
-    EXPECT_EQ(decodeSlotStatus(response(23, 0xA3, twoWire), 12, 2, s), -20);
+    EXPECT_EQ(decodeSlotStatus(response(23, 0xA3, twoWire), 12, 2, s), int(LinkResult::Malformed));
 
     std::map<size_t, uint8_t> fourWire{{4, 13}};
     for (size_t i = 0; i < 18; ++i)
@@ -72,7 +73,7 @@ TEST(SlotStatusResponse, IntercomLayouts)
     ASSERT_EQ(decodeSlotStatus(response(21, 0xA3, fourWire), 13, 2, s), 1);
     EXPECT_EQ(s.intcmGain[9], 9) << "port 1's input gain";
     EXPECT_EQ(s.intcmGain[17], 17);
-    EXPECT_EQ(decodeSlotStatus(response(20, 0xA3, fourWire), 13, 2, s), -20);
+    EXPECT_EQ(decodeSlotStatus(response(20, 0xA3, fourWire), 13, 2, s), int(LinkResult::Malformed));
 }
 
 TEST(SlotStatusResponse, CommunicationInterface)
@@ -83,13 +84,13 @@ TEST(SlotStatusResponse, CommunicationInterface)
     EXPECT_EQ(s.boxType, 4);
     EXPECT_EQ(s.boxIds, (std::array<uint8_t, 4>{0x02, 0xFF, 0x07, 0xFF}));
     EXPECT_EQ(s.virtualSlots, (std::array<uint8_t, 9>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(decodeSlotStatus(response(16, 0xA3, {{4, 22}}), 22, 4, s), -20);
+    EXPECT_EQ(decodeSlotStatus(response(16, 0xA3, {{4, 22}}), 22, 4, s), int(LinkResult::Malformed));
 }
 
 TEST(SlotStatusResponse, ReportedTypeMustMatchTheModel)
 {
     SlotStatus s;
-    EXPECT_EQ(decodeSlotStatus(response(12, 0xA3, {{4, 1}}), 2, 4, s), -20);
+    EXPECT_EQ(decodeSlotStatus(response(12, 0xA3, {{4, 1}}), 2, 4, s), int(LinkResult::AnswerRefused));
     EXPECT_EQ(decodeSlotStatus(response(12, 0xA3, {{4, 1}}), kAnyModuleType, 4, s), 1);
     // An "Unknown" or out-of-table code counts as no module.
     for (uint8_t code : {uint8_t(14), uint8_t(15), uint8_t(25), uint8_t(200)}) {
@@ -97,7 +98,7 @@ TEST(SlotStatusResponse, ReportedTypeMustMatchTheModel)
         EXPECT_EQ(s.type, 0);
         EXPECT_EQ(s.rawType, code);
     }
-    EXPECT_EQ(decodeSlotStatus(response({1, 0xA3, 0}), kAnyModuleType, 0, s), -20);
+    EXPECT_EQ(decodeSlotStatus(response({1, 0xA3, 0}), kAnyModuleType, 0, s), int(LinkResult::Malformed));
 }
 
 TEST(BoxStatusResponse, Microphones)
@@ -130,9 +131,9 @@ TEST(BoxStatusResponse, Microphones)
     EXPECT_EQ(b.gain[0], 101);
     EXPECT_EQ(b.gain[1], 0);
 
-    EXPECT_EQ(decodeBoxMicStatus(response(14, 0xA3, {}), 4, true, 4, b), -20);
-    EXPECT_EQ(decodeBoxMicStatus(response(7, 0xA3, {}), 2, false, 1, b), -20);
-    EXPECT_EQ(decodeBoxMicStatus(r, 3, false, 4, b), -20) << "no such box type";
+    EXPECT_EQ(decodeBoxMicStatus(response(14, 0xA3, {}), 4, true, 4, b), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeBoxMicStatus(response(7, 0xA3, {}), 2, false, 1, b), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeBoxMicStatus(r, 3, false, 4, b), int(LinkResult::Malformed)) << "no such box type";
 }
 
 TEST(BoxStatusResponse, IntercomGroupSkipsEntriesZeroAndNine)
@@ -146,5 +147,5 @@ TEST(BoxStatusResponse, IntercomGroupSkipsEntriesZeroAndNine)
     EXPECT_EQ(b.gain[7], 48);
     EXPECT_EQ(b.gain[8], 50);
     EXPECT_EQ(b.gain[15], 57);
-    EXPECT_EQ(decodeBoxIntercomStatus(response(20, 0xA3, bytes), b), -20);
+    EXPECT_EQ(decodeBoxIntercomStatus(response(20, 0xA3, bytes), b), int(LinkResult::Malformed));
 }

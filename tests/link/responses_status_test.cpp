@@ -1,5 +1,6 @@
 // Status decoders against response bytes written out by hand.
 
+#include "base/link_result.h"
 #include "link/responses.h"
 #include "responses_test_util.h"
 
@@ -36,8 +37,8 @@ TEST(SystemStatusResponse, ShortAnswerHasNoKeyLockAndTooShortFails)
     EXPECT_EQ(s.presence, 0x0003);
     EXPECT_FALSE(s.hasKeyLock);
     EXPECT_EQ(s.keyLock, 0);
-    EXPECT_EQ(decodeSystemStatus(response({2, 0x82, 0x00, 0x03}), s), -20);
-    EXPECT_EQ(decodeSystemStatus(std::span<const uint8_t>(), s), -20);
+    EXPECT_EQ(decodeSystemStatus(response({2, 0x82, 0x00, 0x03}), s), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeSystemStatus(std::span<const uint8_t>(), s), int(LinkResult::Malformed));
 }
 
 TEST(UnitConfigurationResponse, SixSlotUnitReadsOnlyItsSixModulePairs)
@@ -109,9 +110,10 @@ TEST(UnitConfigurationResponse, BadSlotCountAndShortFrames)
 {
     UnitConfiguration c;
     EXPECT_EQ(decodeUnitConfiguration(response(28, 0x83, {{3, 7}}), 0, c), -100);
-    EXPECT_EQ(decodeUnitConfiguration(response(27, 0x83, {{3, 6}}), 0, c), -20) << "no byte 29";
-    EXPECT_EQ(decodeUnitConfiguration(response(31, 0x83, {{3, 11}, {4, 1}}), 2, c), -20) << "no MRX-72 byte 33";
-    EXPECT_EQ(decodeUnitConfiguration(response({1, 0x83, 0}), 0, c), -20);
+    EXPECT_EQ(decodeUnitConfiguration(response(27, 0x83, {{3, 6}}), 0, c), int(LinkResult::Malformed)) << "no byte 29";
+    EXPECT_EQ(decodeUnitConfiguration(response(31, 0x83, {{3, 11}, {4, 1}}), 2, c), int(LinkResult::Malformed))
+        << "no MRX-72 byte 33";
+    EXPECT_EQ(decodeUnitConfiguration(response({1, 0x83, 0}), 0, c), int(LinkResult::Malformed));
 }
 
 TEST(AudioPeakResponse, BlockZeroLengthAndCodes)
@@ -129,8 +131,8 @@ TEST(AudioPeakResponse, BlockZeroLengthAndCodes)
     EXPECT_FALSE(p.frozen());
 
     EXPECT_EQ(decodeAudioPeakModules(response(27, 0x84, bytes), p), 1);
-    EXPECT_EQ(decodeAudioPeakModules(response(28, 0x84, bytes), p), -20);
-    EXPECT_EQ(decodeAudioPeakModules(response(25, 0x84, bytes), p), -20);
+    EXPECT_EQ(decodeAudioPeakModules(response(28, 0x84, bytes), p), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeAudioPeakModules(response(25, 0x84, bytes), p), int(LinkResult::Malformed));
 
     ASSERT_EQ(decodeAudioPeakModules(response(26, 0x84, {{2, 0x10}}), p), 1);
     EXPECT_TRUE(p.frozen());
@@ -148,8 +150,8 @@ TEST(AudioPeakResponse, VirtualBlocksAndMadi)
     std::array<uint8_t, 64> joined{};
     joined[2 * 17 + 1] = 0x40; // virtual slot 17, x = 7
     EXPECT_EQ(virtualPeakCode(joined, 17, 7), 1);
-    EXPECT_EQ(decodeAudioPeakVirtual(response(32, 0x84, {}), v), -20);
-    EXPECT_EQ(decodeAudioPeakVirtual(response(34, 0x84, {}), v), -20);
+    EXPECT_EQ(decodeAudioPeakVirtual(response(32, 0x84, {}), v), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeAudioPeakVirtual(response(34, 0x84, {}), v), int(LinkResult::Malformed));
 
     AudioPeakMadi m;
     ASSERT_EQ(decodeAudioPeakMadi(response(33, 0x84, {{4, 0x0C}, {34, 0xC0}}), 128, m), 1);
@@ -157,7 +159,7 @@ TEST(AudioPeakResponse, VirtualBlocksAndMadi)
     EXPECT_EQ(m.codes[5], 3);
     EXPECT_EQ(m.codes[4], 0);
     EXPECT_EQ(m.codes[127], 3);
-    EXPECT_EQ(decodeAudioPeakMadi(response(20, 0x84, {}), 128, m), -20);
+    EXPECT_EQ(decodeAudioPeakMadi(response(20, 0x84, {}), 128, m), int(LinkResult::Malformed));
     EXPECT_EQ(decodeAudioPeakMadi(response(33, 0x84, {}), 500, m), 1);
     EXPECT_EQ(m.channels, 128);
 }
@@ -206,7 +208,7 @@ TEST(ErrorStatusResponse, NoEntryAndShortFrames)
     // Code 2 has four details: a short entry keeps the two it has, for the text to show "?" for the rest.
     ASSERT_EQ(decodeErrorStatus(response({4, 0x85, 1, 2, 0xA1, 0xA2}), e), 1);
     EXPECT_EQ(e.entry(), (std::vector<uint8_t>{2, 0xA1, 0xA2}));
-    EXPECT_EQ(decodeErrorStatus(response({1, 0x85, 1}), e), -20);
+    EXPECT_EQ(decodeErrorStatus(response({1, 0x85, 1}), e), int(LinkResult::Malformed));
     EXPECT_EQ(decodeErrorStatus(response({2, 0x85, 1, 7}), e), 1);
 }
 
@@ -233,7 +235,7 @@ TEST(OpticalResponse, ValuesHighByteFirstAndOptionalExtraBytes)
 
     ASSERT_EQ(decodeOpticalStatus(response(14, 0x87, {{15, 0x12}}), o), 1);
     EXPECT_FALSE(o.hasExtra);
-    EXPECT_EQ(decodeOpticalStatus(response(13, 0x87, {}), o), -20);
+    EXPECT_EQ(decodeOpticalStatus(response(13, 0x87, {}), o), int(LinkResult::Malformed));
 }
 
 TEST(ClockResponse, BothLayoutsAndUnknownValues)
@@ -259,7 +261,7 @@ TEST(ClockResponse, BothLayoutsAndUnknownValues)
         EXPECT_EQ(s.source, c.source);
     }
     ClockStatus s;
-    EXPECT_EQ(decodeClockStatus(response({1, 0x89, 0}), 324, s), -20);
+    EXPECT_EQ(decodeClockStatus(response({1, 0x89, 0}), 324, s), int(LinkResult::Malformed));
 }
 
 TEST(ExtraStatusResponse, MasterMustBeAPresentUnit)
@@ -271,7 +273,7 @@ TEST(ExtraStatusResponse, MasterMustBeAPresentUnit)
     EXPECT_EQ(e.clockMaster, 5);
     ASSERT_EQ(decodeExtraStatus(response({3, 0x8B, 3, 9, 4}), present, e), 1);
     EXPECT_EQ(e.clockMaster, 255);
-    EXPECT_EQ(decodeExtraStatus(response({2, 0x8B, 3, 9}), present, e), -20);
+    EXPECT_EQ(decodeExtraStatus(response({2, 0x8B, 3, 9}), present, e), int(LinkResult::Malformed));
 }
 
 TEST(SmallResponses, SerialSettingE2MaskGpiAndProgramVersions)
@@ -279,10 +281,10 @@ TEST(SmallResponses, SerialSettingE2MaskGpiAndProgramVersions)
     uint8_t v = 0;
     ASSERT_EQ(decodeSerialSetting(response({2, 0x8C, 0, 0x13}), v), 1);
     EXPECT_EQ(v, 0x13);
-    EXPECT_EQ(decodeSerialSetting(response({1, 0x8C, 0}), v), -20);
+    EXPECT_EQ(decodeSerialSetting(response({1, 0x8C, 0}), v), int(LinkResult::Malformed));
     ASSERT_EQ(decodeE2Mask(response({1, 0x9F, 0xC5}), v), 1);
     EXPECT_EQ(v, 0xC5);
-    EXPECT_EQ(decodeE2Mask(response({0, 0x9F}), v), -20);
+    EXPECT_EQ(decodeE2Mask(response({0, 0x9F}), v), int(LinkResult::Malformed));
 
     GpiStatus g;
     // Byte 3 is not part of the states.
@@ -290,7 +292,7 @@ TEST(SmallResponses, SerialSettingE2MaskGpiAndProgramVersions)
     const std::array<uint8_t, 10> on{1, 0, 0, 0, 0, 0, 0, 1, 0, 1};
     for (size_t c = 0; c < on.size(); ++c)
         EXPECT_EQ(g.on[c], on[c]) << c;
-    EXPECT_EQ(decodeGpiStatus(response({3, 0x8D, 0, 0, 0xFF}), 10, g), -20);
+    EXPECT_EQ(decodeGpiStatus(response({3, 0x8D, 0, 0, 0xFF}), 10, g), int(LinkResult::Malformed));
 
     ProgramVersions pv;
     ASSERT_EQ(decodeProgramVersions(response({8, 0x8F, 6, 21, 1, 2, 3, 4, 5, 6}), pv), 1);
@@ -298,11 +300,11 @@ TEST(SmallResponses, SerialSettingE2MaskGpiAndProgramVersions)
     EXPECT_EQ(pv.fpga, 21);
     EXPECT_EQ(pv.module[5], 6);
     EXPECT_EQ(pv.module[6], 0);
-    EXPECT_EQ(decodeProgramVersions(response({7, 0x8F, 6, 21, 1, 2, 3, 4, 5}), pv), -20);
+    EXPECT_EQ(decodeProgramVersions(response({7, 0x8F, 6, 21, 1, 2, 3, 4, 5}), pv), int(LinkResult::Malformed));
     // A count above 11 is limited to the slots a unit can have.
     EXPECT_EQ(decodeProgramVersions(response(13, 0x8F, {{2, 200}}), pv), 1);
     EXPECT_EQ(pv.slots, 11);
-    EXPECT_EQ(decodeProgramVersions(response(12, 0x8F, {{2, 200}}), pv), -20);
+    EXPECT_EQ(decodeProgramVersions(response(12, 0x8F, {{2, 200}}), pv), int(LinkResult::Malformed));
 }
 
 TEST(RegisterReadResponse, EchoCheckOnlyForChannelCounts)
@@ -317,7 +319,8 @@ TEST(RegisterReadResponse, EchoCheckOnlyForChannelCounts)
     ASSERT_EQ(decodeRegisterRead(response({5, 0x9B, 9, 9, 9, 0x34, 0x12}), 2, 4, 134, 2, rr), 1);
     EXPECT_EQ(rr.le16(0), 0x1234);
     EXPECT_EQ(rr.byte(2), 0) << "past the count";
-    EXPECT_EQ(decodeRegisterRead(response({6, 0x9B, 2, 4, 129, 8, 0, 0}), 2, 4, 129, 4, rr), -20);
+    EXPECT_EQ(decodeRegisterRead(response({6, 0x9B, 2, 4, 129, 8, 0, 0}), 2, 4, 129, 4, rr),
+              int(LinkResult::Malformed));
 }
 
 TEST(UnitNameResponse, EndsAtTheFirstZeroAndAtByte34)
@@ -330,5 +333,5 @@ TEST(UnitNameResponse, EndsAtTheFirstZeroAndAtByte34)
         full[i] = 'n';
     ASSERT_EQ(decodeUnitNameBytes(response(34, 0xB3, full), name), 1);
     EXPECT_EQ(name, QByteArray(32, 'n'));
-    EXPECT_EQ(decodeUnitNameBytes(response(32, 0xB3, {}), name), -20);
+    EXPECT_EQ(decodeUnitNameBytes(response(32, 0xB3, {}), name), int(LinkResult::Malformed));
 }

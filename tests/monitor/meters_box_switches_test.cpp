@@ -1,6 +1,7 @@
 // Switch and fader states of the boxes on a communication interface, from hand-written bytes of the
 // switch register.
 
+#include "base/link_result.h"
 #include "monitor/box_switches.h"
 
 #include "meters_fixture.h"
@@ -144,5 +145,5 @@ TEST_F(BoxSwitchesTest, RemoteBoxesTakeWholeBytesAndAShortAnswerFails)
 
     units.script.clear();
     units.on({0x1B, 4, 2, 80, 13}, answer(0x9B, {4, 2, 80, 1, 2, 3}));
-    EXPECT_EQ(switches.UpdateBoxSwFdrStatus(4), -20);
+    EXPECT_EQ(switches.UpdateBoxSwFdrStatus(4), int(LinkResult::Malformed));
 }

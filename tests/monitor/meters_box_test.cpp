@@ -1,6 +1,7 @@
 // Levels of the box shown in the editor: the 64-byte table of blocks 1 and 2, the level LEDs by virtual
 // slot and channel, and the talk and monitor LEDs of commentary and remote boxes.
 
+#include "base/link_result.h"
 #include "monitor/meters.h"
 
 #include "meters_fixture.h"
@@ -137,7 +138,7 @@ TEST_F(BoxLevelsTest, LengthStatusPageAndModeDecideWhetherLevelsAreTaken)
     shorter.erase(shorter.end() - 2);
     shorter[0] = 32;
     units.on({0x04, 2, 1}, shorter);
-    EXPECT_EQ(meters.UpdateAudioPeakBox(0, 0), -20);
+    EXPECT_EQ(meters.UpdateAudioPeakBox(0, 0), int(LinkResult::Malformed));
 
     units.script.clear();
     std::array<uint8_t, 32> b1{};

@@ -1,6 +1,7 @@
 // Module levels of one unit from hand-written level answers: the codes per slot, MADI and GPI reads, the
 // clip warning, the unit's own meter selection and the 20-dot meter.
 
+#include "base/link_result.h"
 #include "monitor/meters.h"
 
 #include "meters_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(MetersTest, WrongLengthFailsAndFrozenLevelsChangeNothing)
     longer.insert(longer.end() - 1, {0, 0});
     longer[0] = 28;
     units.on({0x04, 0, 0}, longer);
-    EXPECT_EQ(meters.UpdateAudioPeakMod(0), -20);
+    EXPECT_EQ(meters.UpdateAudioPeakMod(0), int(LinkResult::Malformed));
     EXPECT_EQ(peak(0), (std::vector<uint8_t>{0, 0, 0, 0}));
 
     units.script.clear();

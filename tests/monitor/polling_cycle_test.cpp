@@ -1,6 +1,7 @@
 // The polling state machine: the steady rotation, where a failure leads, the port search, the OFF-LINE
 // file hand-over and the firmware update hand-off.
 
+#include "base/link_result.h"
 #include "polling_fixture.h"
 
 namespace cvm::test {
@@ -190,7 +191,7 @@ TEST_F(PollingTest, RefusedLinkLeadsToTheRecoveryUpdate)
 {
     steady(0);
     state.sysSts = PollState::Searching;
-    steps.portResults = {-20};
+    steps.portResults = {int(LinkResult::UpdateAgreed)};
     tick();
     EXPECT_EQ(state.sysSts, PollState::RecoveryOffered);
     EXPECT_EQ(cycle->interval(), 100);

@@ -1,5 +1,6 @@
 // Communication interfaces: boxes, their virtual addresses and channel counts, and refused answers.
 
+#include "base/link_result.h"
 #include "status_test_support.h"
 
 namespace cvm::test {
@@ -188,10 +189,13 @@ TEST_F(CommIfTest, AnswersTheModelCannotHoldAreRefused)
          [](CommIfTest& t) {
              t.ifs[1].ids = {0x1F, 0xFF, 0xFF, 0xFF};
          },
-         -20},
-        {"virtual slot outside the unit", [](CommIfTest& t) { t.ifs[1].vslots[0] = 40; }, -20},
-        {"channel count above the box's arrays", [](CommIfTest& t) { t.ifs[1].counts[0] = 0x99; }, -20},
-        {"interface in a slot built for a Mic In", [](CommIfTest& t) { t.typeOverride[0] = 22; }, -20},
+         int(LinkResult::AnswerRefused)},
+        {"virtual slot outside the unit", [](CommIfTest& t) { t.ifs[1].vslots[0] = 40; },
+         int(LinkResult::AnswerRefused)},
+        {"channel count above the box's arrays", [](CommIfTest& t) { t.ifs[1].counts[0] = 0x99; },
+         int(LinkResult::AnswerRefused)},
+        {"interface in a slot built for a Mic In", [](CommIfTest& t) { t.typeOverride[0] = 22; },
+         int(LinkResult::AnswerRefused)},
         {"channel counts of another interface", [](CommIfTest& t) { t.ifs[1].echoSlot = 2; }, -10},
         {"more than 16 boxes",
          [](CommIfTest& t) {
@@ -204,7 +208,7 @@ TEST_F(CommIfTest, AnswersTheModelCannotHoldAreRefused)
                  t.ifs[s] = i;
              }
          },
-         -20},
+         int(LinkResult::AnswerRefused)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

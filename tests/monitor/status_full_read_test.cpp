@@ -1,5 +1,6 @@
 // The full read of a small system through a fake link, and the channel-parameter readers on-line.
 
+#include "base/link_result.h"
 #include "status_test_support.h"
 
 namespace cvm::test {
@@ -218,13 +219,13 @@ TEST_F(FullReadTest, AFailedReadGoesOnAtTheStepThatFailedWhileTheSameUnitsAreThe
     EXPECT_EQ((std::vector<uint8_t>(codes.begin(), codes.begin() + 3)), (std::vector<uint8_t>{0x02, 0x02, 0x0B}));
 }
 
-TEST_F(FullReadTest, ModuleTypeChangedUnderTheConsoleIsMinus20)
+TEST_F(FullReadTest, ModuleTypeChangedUnderTheConsoleIsRefused)
 {
     uint8_t f = 0;
     ASSERT_EQ(reader.ReadWholeSystem(f), 1);
     micType = 2;
     ui.log.clear();
-    EXPECT_EQ(reader.UpdateChParams(0, 0, ReadOccasion::Polling), -20);
+    EXPECT_EQ(reader.UpdateChParams(0, 0, ReadOccasion::Polling), int(LinkResult::AnswerRefused));
     EXPECT_EQ(unit(0).modType(0), 1);
     EXPECT_EQ(linesIn("OrangeRed").size(), 1);
 }

@@ -1,5 +1,6 @@
 // OFF-LINE answers of the slot-status and routing-number reads, against frames written out by hand.
 
+#include "base/link_result.h"
 #include "monitor/status_offline.h"
 #include "status_test_support.h"
 
@@ -131,7 +132,7 @@ TEST_F(OfflineTest, ModuleLayouts)
                                 {18, 255}}));
     ASSERT_EQ(cmdRdSlotStatusOFL(unit(0), 9, b), 1); // an empty slot answers "no module"
     EXPECT_EQ(head(b), frameOf(24, 0xA3, {{2, 4}, {3, 9}}));
-    EXPECT_EQ(cmdRdSlotStatusOFL(unit(0), 11, b), -20);
+    EXPECT_EQ(cmdRdSlotStatusOFL(unit(0), 11, b), int(LinkResult::NotInModel));
 }
 
 TEST_F(OfflineTest, BoxLayouts)
@@ -159,7 +160,7 @@ TEST_F(OfflineTest, BoxLayouts)
         grp[14 + j] = uint8_t(24 + j - 1);
     }
     EXPECT_EQ(head(b), frameOf(24, 0xA3, grp));
-    EXPECT_EQ(cmdRdSlotStsBoxOFL(unit(0), rmt, 5, 4, false, b), -20);
+    EXPECT_EQ(cmdRdSlotStsBoxOFL(unit(0), rmt, 5, 4, false, b), int(LinkResult::NotInModel));
 
     ASSERT_EQ(cmdRdSlotStsBoxOFL(unit(0), rmt, 0, 0, false, b), 1);
     EXPECT_EQ(head(b), frameOf(24, 0xA3, {{2, 4}, {3, 18}, {4, 2}, {6, 1}, {9, 120}}));
@@ -209,9 +210,9 @@ TEST_F(OfflineTest, RoutingNumberLayouts)
     EXPECT_EQ(head(b), frameOf(34, 0xAD, {{2, 4}, {3, 2}, {25, 2}, {26, 1}}));
     ASSERT_EQ(cmdRdRoutingNoOFL(unit(0), 3, 1, b), 1);
     EXPECT_EQ(head(b), frameOf(24, 0xAD, {{2, 4}, {3, 3}, {4, 1}, {5, 5}, {8, 255}}));
-    EXPECT_EQ(cmdRdRoutingNoOFL(unit(0), 3, 2, b), -20);
-    EXPECT_EQ(cmdRdRoutingNoOFL(unit(0), 0, 0, b), -20);
-    EXPECT_EQ(cmdRdRoutingNoOFL(unit(0), 8, 255, b), -20);
+    EXPECT_EQ(cmdRdRoutingNoOFL(unit(0), 3, 2, b), int(LinkResult::NotInModel));
+    EXPECT_EQ(cmdRdRoutingNoOFL(unit(0), 0, 0, b), int(LinkResult::NotInModel));
+    EXPECT_EQ(cmdRdRoutingNoOFL(unit(0), 8, 255, b), int(LinkResult::NotInModel));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // System status, extra status, clock status and the unit-configuration read.
 
+#include "base/link_result.h"
 #include "status_test_support.h"
 
 namespace cvm::test {
@@ -75,7 +76,7 @@ TEST_F(SystemStatusTest, LockStatesAreRefusedWhenTheAnswerEndsBeforeTheKeyLockBy
     link.handler = [](const Frame&) { return answer(0x82, {0x00, 0x01, 0x00}); };
     uint8_t flags = 0;
     uint16_t presence = 0;
-    EXPECT_EQ(reader.RdSysSts(0, flags, presence), -20);
+    EXPECT_EQ(reader.RdSysSts(0, flags, presence), int(LinkResult::AnswerRefused));
     EXPECT_TRUE(unit(0).lock);
     EXPECT_EQ(linesIn("OrangeRed").size(), 1);
 }

@@ -1,5 +1,6 @@
 // Program versions, auxiliary programs, box revisions, LED thresholds and the version texts.
 
+#include "base/link_result.h"
 #include "status_test_support.h"
 
 namespace cvm::test {
@@ -75,7 +76,7 @@ TEST_F(VersionsTest, AuxiliaryProgramsAreReadFromFirmware360On)
         EXPECT_EQ(unit(0).fver, 22);
         EXPECT_EQ(unit(0).VxbMod(1)->ver, 18);
     }
-    EXPECT_EQ(reader.RdFPGA_Ver(7), -20);
+    EXPECT_EQ(reader.RdFPGA_Ver(7), int(LinkResult::NotInModel));
 }
 
 TEST_F(VersionsTest, BoxRevisionsAndFaderFlagsOfANewInterface)

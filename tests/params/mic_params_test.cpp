@@ -196,9 +196,9 @@ TEST_F(ParamsTest, BoxCountsAUnitReportsAreBounded)
     EXPECT_EQ(intercom.ApplyIntcmGainChgBox(kUnit, 0, true, {0, 0, 0, 0}), 1);
     EXPECT_EQ(link.frames.size(), size_t(CcsBox::kIntercomGains));
     box(1).chnum = 0x00; // no inputs at all: nothing to address, no division by zero
-    EXPECT_EQ(mic.ContMicParamBox(kUnit, 1, 0, 8), kRefused);
-    EXPECT_EQ(mic.ContMicParamBox(kUnit, 7, 0, 8), kRefused);
-    EXPECT_EQ(mic.ContMicParamMod(8, 9, 0, 0), kRefused);
+    EXPECT_EQ(mic.ContMicParamBox(kUnit, 1, 0, 8), kNotInModel);
+    EXPECT_EQ(mic.ContMicParamBox(kUnit, 7, 0, 8), kNotInModel);
+    EXPECT_EQ(mic.ContMicParamMod(8, 9, 0, 0), kNotInModel);
 }
 
 } // namespace
