@@ -21,7 +21,6 @@
 #include "monitor/error_reporter.h"
 #include "monitor/error_ui_port.h"
 #include "monitor/log_files.h"
-#include "monitor/meter_hooks.h"
 #include "monitor/meters.h"
 #include "monitor/mode_hooks.h"
 #include "monitor/optics.h"
@@ -256,14 +255,8 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         defaultStatusHooks_ = std::make_unique<StatusHooks>();
         config_.statusHooks = defaultStatusHooks_.get();
     }
-    if (!config_.meterHooks) {
-        defaultMeterHooks_ = std::make_unique<MeterHooks>();
-        config_.meterHooks = defaultMeterHooks_.get();
-    }
     feedStatusHooks_ = std::make_unique<FeedStatusHooks>(*config_.statusHooks, feed_, model_);
     config_.statusHooks = feedStatusHooks_.get();
-    feedMeterHooks_ = std::make_unique<FeedMeterHooks>(*config_.meterHooks, feed_, model_);
-    config_.meterHooks = feedMeterHooks_.get();
     if (!config_.modeHooks) {
         defaultModeHooks_ = std::make_unique<ModeHooks>();
         config_.modeHooks = defaultModeHooks_.get();
@@ -285,13 +278,13 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     ui_->setReporter(errors_.get());
 
     status_ = std::make_unique<StatusReader>(model_, state_, *commands_, *ui_, texts_, *config_.statusHooks);
-    meters_ = std::make_unique<Meters>(model_, state_, *commands_, *ui_, texts_, *config_.meterHooks);
+    meters_ = std::make_unique<Meters>(model_, state_, *commands_, *ui_, texts_, feed_);
     meters_->setErrorDialog([this](const QString& text, const QString& supplement, const QString& tag) {
         errors_->ShowErrorDialog(text, supplement, tag);
     });
-    boxSwitches_ = std::make_unique<BoxSwitches>(model_, state_, *commands_, *config_.meterHooks);
+    boxSwitches_ = std::make_unique<BoxSwitches>(model_, state_, *commands_, feed_);
     logFiles_ = std::make_unique<LogFiles>(*ui_, texts_, config_.logFolder);
-    optics_ = std::make_unique<Optics>(model_, state_, *commands_, *ui_, texts_, *config_.meterHooks, *logFiles_);
+    optics_ = std::make_unique<Optics>(model_, state_, *commands_, *ui_, texts_, feed_, *logFiles_);
     optics_->setErrorDialog([this](const QString& text, const QString& supplement, const QString& tag) {
         errors_->ShowErrorDialog(text, supplement, tag);
     });

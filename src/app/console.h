@@ -29,7 +29,6 @@ class BoxSwitches;
 class ConfigApplyTargets;
 class ConfigFiles;
 class ConfigTargets;
-class FeedMeterHooks;
 class FeedStatusHooks;
 class GpiRouting;
 class GroupRouting;
@@ -52,7 +51,6 @@ class LogFiles;
 class StatusJournal;
 class Meters;
 class Optics;
-class MeterHooks;
 class ModeHooks;
 class PollingCycle;
 class PortManager;
@@ -94,7 +92,6 @@ struct ConsoleConfig {
     bool keyLockPreference = false;
     // The desktop console's windows; null: hooks that do nothing (headless).
     StatusHooks* statusHooks = nullptr;
-    MeterHooks* meterHooks = nullptr;
     ModeHooks* modeHooks = nullptr;
 };
 
@@ -204,10 +201,8 @@ private:
     std::unique_ptr<SerialPort> ownPort_;
     SerialPort* port_ = nullptr;
     std::unique_ptr<StatusHooks> defaultStatusHooks_;
-    std::unique_ptr<MeterHooks> defaultMeterHooks_;
     std::unique_ptr<ModeHooks> defaultModeHooks_;
-    std::unique_ptr<FeedStatusHooks> feedStatusHooks_; // publish what the status and meter hooks mean
-    std::unique_ptr<FeedMeterHooks> feedMeterHooks_;
+    std::unique_ptr<FeedStatusHooks> feedStatusHooks_; // publish what the status hooks mean
     std::unique_ptr<LinkEngine> engine_;
     std::unique_ptr<Commands> commands_;
     std::unique_ptr<ErrorReporter> errors_;

@@ -1,11 +1,9 @@
 #pragma once
-// The status and meter engines still speak to the desktop windows through their hook interfaces; these
-// two wrappers publish on the change feed what each hook call means, then pass the call on, so that a
-// window written against the feed stays current without the old hooks. The page queries are answered
-// from the windows' Watch when the old hooks do not know them. User-interface thread only.
+// The status reader still speaks to the desktop windows through its hook interface; this wrapper
+// publishes on the change feed what each hook call means, then passes the call on, so that a window
+// written against the feed stays current without the old hooks. User-interface thread only.
 
 #include "base/change_feed.h"
-#include "monitor/meter_hooks.h"
 #include "monitor/status_hooks.h"
 
 namespace cvm {
@@ -46,43 +44,6 @@ public:
 
 private:
     StatusHooks& inner_;
-    ChangeFeed& feed_;
-    const SystemModel& model_;
-};
-
-class FeedMeterHooks final : public MeterHooks {
-public:
-    FeedMeterHooks(MeterHooks& inner, ChangeFeed& feed, const SystemModel& model)
-        : inner_(inner), feed_(feed), model_(model)
-    {
-    }
-
-    EditorUpperTab editorUpperTab() const override;
-    EditorLowerTab editorLowerTab() const override;
-
-    void setModuleLevelLeds(int listIdx, int slot, const std::vector<uint8_t>& peak) override;
-    void setBoxLevelLed(int listIdx, int boxIdx, int led, uint8_t code) override;
-    void setBoxIntercomLeds(int listIdx, int boxIdx, int channel, uint8_t talk, uint8_t monitor) override;
-    void setLvlMeterImages(const LvlMeterImages& images) override;
-    void setLvlMeterCaption(const QString& caption) override { inner_.setLvlMeterCaption(caption); }
-    void setLvlMeterVisible(bool show) override;
-    void markLvlMeterChannel(uint8_t unitId, uint8_t slot, uint8_t ch) override
-    {
-        inner_.markLvlMeterChannel(unitId, slot, ch);
-    }
-    void setOpticLabel(int index, const QString& text) override { inner_.setOpticLabel(index, text); }
-    void setOpticLed(int index, double dBm) override { inner_.setOpticLed(index, dBm); }
-    void setOpticUnitCaption(int row, const QString& caption) override { inner_.setOpticUnitCaption(row, caption); }
-    void showOpticTempPage() override;
-    void showTopology(const std::array<uint8_t, 16>& map, const std::array<uint8_t, 16>& arrows,
-                      const std::array<QString, 16>& namesById, bool loop, const NextUnitTable& nextUnit) override;
-    void resetTopologyPositions(const std::array<uint8_t, 16>& map, bool loop) override;
-    void setTopologyUnitName(int position, const QString& name) override { inner_.setTopologyUnitName(position, name); }
-    bool redrawBoxStatusOverlay(int listIdx, int slot) override;
-    void redrawBoxPicture(int listIdx, int slot) override { inner_.redrawBoxPicture(listIdx, slot); }
-
-private:
-    MeterHooks& inner_;
     ChangeFeed& feed_;
     const SystemModel& model_;
 };

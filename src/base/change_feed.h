@@ -22,9 +22,9 @@ enum class ChangeKind : uint8_t {
     Routing,        // routing numbers (and the routing list built from them)
     Groups,         // group numbers and the group list
     Gpi,            // GPI routing
-    Meters,         // level meters and LEDs of the watched page, the status bar's meter
+    Meters,         // level LEDs of a module or box (the watched strip's, after each level read)
     BoxSwitches,    // switch and fader states of boxes
-    Optics,         // optical power and temperature
+    Optics,         // optical power and temperature; number: the alarm code of an optical alarm
     Topology,       // the chain/loop map of the units
     Mode,           // the operating mode (OFF-LINE, MONITOR, CONTROL) changed
     PollState,      // the polling state changed (searching, reading, steady, lost ...)
@@ -36,6 +36,7 @@ enum class ChangeKind : uint8_t {
     CannotContinue, // the console cannot work with this system (the programs close or stop polling)
     Selection,      // the core set the model's selection (seldUnit/seldSlot/seldBoxIdx); number: the position
                     // of the box to select among the selected module's boxes, when a box is meant
+    ChannelMeter,   // the meter of the chosen channel: its channel, caption, value or visibility
 };
 
 // Which parameters of a channel a change touches; All when not said.

@@ -4,7 +4,6 @@
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "cli/global_options.h"
-#include "monitor/meter_hooks.h"
 #include "sim/demo_link.h"
 
 #include <QCoreApplication>
@@ -24,13 +23,6 @@ using namespace cvm::cli;
 namespace {
 
 std::atomic<bool> g_interrupted{false};
-
-// Without windows there is no page to follow: the optical readings are taken in every rotation, as the
-// console does while its "Optic & Temp." page shows, so that `monitor` can print them.
-class CliMeterHooks final : public MeterHooks {
-public:
-    EditorUpperTab editorUpperTab() const override { return EditorUpperTab::OpticTemp; }
-};
 
 void onSignal(int)
 {
@@ -121,7 +113,6 @@ private:
         ConsoleConfig cfg;
         cfg.iniMode = mode;
         cfg.opticalLog = false; // `monitor` prints the optical readings itself
-        cfg.meterHooks = &meterHooks_;
         cfg.nameCodePage = opts_.encoding;
         if (opts_.demo) {
             demo_ = std::make_unique<sim::DemoLink>();
@@ -138,6 +129,11 @@ private:
             cfg.systemPorts = false;
         }
         console_ = std::make_unique<Console>(ui_, cfg);
+        // Without windows there is no page to follow: the optical readings are taken in every rotation, as
+        // the console does while its optical page shows, so that `monitor` can print them.
+        Watch w;
+        w.optics = true;
+        console_->setWatch(w);
         QString message;
         if (console_->loadTexts(&message) != 1)
             err_ << "cvmctl: " << message << "\n";
@@ -165,7 +161,6 @@ private:
     GlobalOptions opts_;
     CliUiPort& ui_;
     QTextStream& err_;
-    CliMeterHooks meterHooks_;
     std::unique_ptr<sim::DemoLink> demo_;
     std::unique_ptr<Console> console_;
 };

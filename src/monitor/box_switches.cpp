@@ -1,5 +1,6 @@
 #include "monitor/box_switches.h"
 
+#include "base/change_feed.h"
 #include "link/commands.h"
 #include "model/module_views.h"
 #include "model/system_model.h"
@@ -57,14 +58,14 @@ BoxSwitchBits decodeBoxSwitches(std::span<const uint8_t> data, int position, boo
     return r;
 }
 
-BoxSwitches::BoxSwitches(SystemModel& model, ConsoleState& state, Commands& commands, MeterHooks& hooks)
-    : model_(model), state_(state), cmd_(commands), hooks_(hooks)
+BoxSwitches::BoxSwitches(SystemModel& model, ConsoleState& state, Commands& commands, ChangeFeed& feed)
+    : model_(model), state_(state), cmd_(commands), feed_(feed)
 {
 }
 
 int BoxSwitches::ReadBoxSwFdrStatus()
 {
-    if (state_.offLine() || hooks_.editorUpperTab() != EditorUpperTab::Appearance)
+    if (state_.offLine() || !feed_.watch().appearance)
         return kOk;
     const VxbUnit* u = model_.unitById(model_.seldUnit);
     if (!u || model_.seldSlot == kNone || !commIfWithSwitchBoxes(*u, model_.seldSlot))
@@ -113,8 +114,8 @@ int BoxSwitches::UpdateBoxSwFdrStatus(uint8_t unitId)
     }
     last_ = reading;
 
-    if (hooks_.editorUpperTab() == EditorUpperTab::Appearance && hooks_.redrawBoxStatusOverlay(reading.listIdx, slot))
-        hooks_.redrawBoxPicture(reading.listIdx, slot);
+    // The unit picture redraws the boxes' overlays (and, where their look changed, the boxes) from the model.
+    feed_.publish(ChangeKind::BoxSwitches, reading.listIdx, slot);
     return kOk;
 }
 

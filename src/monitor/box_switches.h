@@ -1,10 +1,9 @@
 #pragma once
 // Talk, monitor and cut switches and the faders of the commentary and remote boxes on the communication
-// interface selected in the parameter editor, read from the interface's switch register.
+// interface selected in the parameter editor, read from the interface's switch register. Read only while
+// a window watches the unit picture (Watch.appearance); each read is published as BoxSwitches.
 //
 // Threads: user-interface thread only, like every command.
-
-#include "monitor/meter_hooks.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +12,7 @@
 
 namespace cvm {
 
+class ChangeFeed;
 class Commands;
 class SystemModel;
 struct ConsoleState;
@@ -41,9 +41,9 @@ struct BoxSwitchReading {
 
 class BoxSwitches {
 public:
-    BoxSwitches(SystemModel& model, ConsoleState& state, Commands& commands, MeterHooks& hooks);
+    BoxSwitches(SystemModel& model, ConsoleState& state, Commands& commands, ChangeFeed& feed);
 
-    // Reads the selected interface while the editor shows "Appearance" and the interface carries
+    // Reads the selected interface while the unit picture is watched and the interface carries
     // commentary or remote boxes; 1 (nothing read) otherwise.
     int ReadBoxSwFdrStatus();
     // Reads the switch register of the selected slot of unit `unitId` into its boxes.
@@ -55,7 +55,7 @@ private:
     SystemModel& model_;
     ConsoleState& state_;
     Commands& cmd_;
-    MeterHooks& hooks_;
+    ChangeFeed& feed_;
     BoxSwitchReading last_;
 };
 

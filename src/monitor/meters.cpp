@@ -1,9 +1,11 @@
 #include "monitor/meters.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
 #include "model/checked.h"
+#include "model/const_data.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "monitor/meters_display.h"
@@ -27,9 +29,8 @@ constexpr size_t kBoxTableBytes = 64; // blocks 1 and 2: two bytes per virtual s
 } // namespace
 
 Meters::Meters(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
-               MeterHooks& hooks)
-    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), hooks_(hooks), images_(lvlMeterImagesOff()),
-      caption_(kLvlMeterNotSelected)
+               ChangeFeed& feed)
+    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), feed_(feed), caption_(kLvlMeterNotSelected)
 {
 }
 
@@ -41,10 +42,10 @@ void Meters::showError(const QString& text, const QString& supplement, const QSt
         ui_.ShowErrorDialog(text, supplement, tag);
 }
 
-void Meters::showImages(const LvlMeterImages& images)
+void Meters::setMeterValue(int value)
 {
-    images_ = images;
-    hooks_.setLvlMeterImages(images_);
+    meterValue_ = value;
+    feed_.publish(ChangeKind::ChannelMeter);
 }
 
 void Meters::clipWarningFor(uint8_t unitId, int slot, int ch)
@@ -137,10 +138,10 @@ int Meters::UpdateAudioPeakMod(int listIdx)
         }
     }
 
-    if (hooks_.editorLowerTab() == EditorLowerTab::Module && model_.seldUnit == id) {
-        if (const Module* m = u->VxbMod(model_.seldSlot))
-            hooks_.setModuleLevelLeds(listIdx, model_.seldSlot, m->peak);
-    }
+    // The watched module strip of this unit shows its LEDs from `peak`.
+    const Watch& w = feed_.watch();
+    if (w.strip == Watch::Strip::Module && w.unit == listIdx && u->VxbMod(w.slotOrBox))
+        feed_.publish(ChangeKind::Meters, listIdx, w.slotOrBox);
 
     followUnitMeter(listIdx, pk.meterSlot, pk.meterChannel, pk.meterValue);
     return kOk;
@@ -166,22 +167,20 @@ void Meters::followUnitMeter(int listIdx, uint8_t s, uint8_t m, uint8_t v)
             LvlMeterChSelect(kNone, kNone, kNone, false);
         else
             LvlMeterChSelect(id, s, m, true);
-    } else if (!none && model_.seldUnit == id && model_.seldSlot == s) {
+    } else if (const Watch& w = feed_.watch();
+               !none && w.strip == Watch::Strip::Module && w.unit == listIdx && w.slotOrBox == s) {
         LvlMeterChSelect(id, s, m, true);
-    } else {
-        hooks_.markLvlMeterChannel(model_.lvlUnit, model_.lvlSlot, model_.lvlCh);
     }
+    // Otherwise the meter stays on its channel, which the strips mark from the model's lvlUnit/lvlSlot/lvlCh.
 
     if (model_.lvlUnit == id) {
         const bool gpi = sel && sel->type == mod::Gpi;
-        meterValue_ = gpi ? 0 : std::min<int>(v, kMaxMeterValue);
-        showImages(lvlMeterImages(meterValue_));
+        setMeterValue(gpi ? 0 : std::min<int>(v, kMaxMeterValue));
     }
 }
 
 void Meters::LvlMeterChSelect(uint8_t unitId, uint8_t slot, uint8_t ch, bool on)
 {
-    showImages(lvlMeterImagesOff());
     meterValue_ = 0;
     if (on) {
         model_.lvlUnit = unitId;
@@ -193,30 +192,29 @@ void Meters::LvlMeterChSelect(uint8_t unitId, uint8_t slot, uint8_t ch, bool on)
         model_.lvlUnit = model_.lvlSlot = model_.lvlCh = kNone;
         caption_ = kLvlMeterNotSelected;
     }
-    hooks_.setLvlMeterCaption(caption_);
-    hooks_.markLvlMeterChannel(model_.lvlUnit, model_.lvlSlot, model_.lvlCh);
+    feed_.publish(ChangeKind::ChannelMeter);
 }
 
 void Meters::Update20dotLvlMeter(bool clear, bool show)
 {
-    if (clear) {
+    if (clear)
         meterValue_ = 0;
-        showImages(lvlMeterImagesOff());
-    }
     visible_ = show;
-    hooks_.setLvlMeterVisible(show);
+    feed_.publish(ChangeKind::ChannelMeter);
 }
 
 int Meters::ReadAudioPeakBox()
 {
-    if (state_.offLine() || hooks_.editorLowerTab() != EditorLowerTab::Box)
+    const Watch& w = feed_.watch();
+    if (state_.offLine() || w.strip != Watch::Strip::Box || w.slotOrBox < kBoxSlotBase)
         return kOk;
-    if (model_.seldUnit >= kMaxUnits || model_.seldSlot == kNone || model_.seldBoxIdx == kNone)
+    const VxbUnit* u = model_.vxbs.unitAt(w.unit);
+    if (!u)
         return kOk;
-    const uint8_t listIdx = valueAt(model_.IdxOfUid, model_.seldUnit, kNone);
-    if (listIdx == kNone)
+    const uint8_t boxIdx = u->idxOfBox(static_cast<uint8_t>(std::min(w.slotOrBox - kBoxSlotBase, 255)));
+    if (!u->box(boxIdx))
         return kOk;
-    return UpdateAudioPeakBox(listIdx, model_.seldBoxIdx);
+    return UpdateAudioPeakBox(w.unit, boxIdx);
 }
 
 int Meters::UpdateAudioPeakBox(int listIdx, int boxIdx)
@@ -253,7 +251,6 @@ int Meters::UpdateAudioPeakBox(int listIdx, int boxIdx)
         const uint8_t code = v < kUnitVirtualSlots ? virtualPeakCode(t, v, b->vch[size_t(i)]) : 0;
         b->peak[size_t(i)] = code;
         levels.level[size_t(i)] = code;
-        hooks_.setBoxLevelLed(listIdx, boxIdx, i, code);
     }
 
     if (b->type == box::Commentary || b->type == box::Remote) {
@@ -270,10 +267,10 @@ int Meters::UpdateAudioPeakBox(int listIdx, int boxIdx)
                 setAt(b->peak, long(2 * c) + long(j) + 1, codes[j]);
             }
             levels.intercom[size_t(c)] = codes;
-            hooks_.setBoxIntercomLeds(listIdx, boxIdx, c, codes[0], codes[1]);
         }
     }
     boxLevels_ = levels;
+    feed_.publish(ChangeKind::Meters, listIdx, kBoxSlotBase + b->id);
     return kOk;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Level meters: the coarse levels of every module channel and of the box shown in the parameter editor,
 // the GPI states, the clip warning of mic inputs and the 20-dot meter of the status bar, which follows
-// the channel each unit's own meter is set to (or the one the operator chose).
+// the channel each unit's own meter is set to (or the one the operator chose). What changed goes out on
+// the change feed: Meters for the LEDs of the watched strip (module page, box page), ChannelMeter for the
+// chosen channel's meter; the levels stay in the model (`peak`) and the meter's value here. The reads that
+// serve a page follow what the windows watch (Watch.strip, Watch.unit), not the tree's selection.
 //
 // The readers return the link's result code (1 = success) and stop at the first failure; Malformed when a
 // level answer has the wrong length. OFF-LINE they succeed without reading. Every slot, channel and virtual-slot
@@ -9,7 +12,7 @@
 //
 // Threads: user-interface thread only, like every command.
 
-#include "monitor/meter_hooks.h"
+#include "monitor/error_dialog_fn.h"
 
 #include <QString>
 #include <array>
@@ -17,6 +20,7 @@
 
 namespace cvm {
 
+class ChangeFeed;
 class Commands;
 class MessageTables;
 class SystemModel;
@@ -37,7 +41,7 @@ struct BoxLevels {
 class Meters {
 public:
     Meters(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
-           MeterHooks& hooks);
+           ChangeFeed& feed);
 
     // Clip warnings and other dialogs go through the console's dialog policy; without one they go
     // straight to the UiPort.
@@ -50,24 +54,23 @@ public:
     int ReadAudioPeakMod();
     // One unit's module levels, GPI states and level meter.
     int UpdateAudioPeakMod(int listIdx);
-    // Levels of the box the editor's "Box" page shows (nothing to do while another page shows).
+    // Levels of the box the watched box strip shows (nothing to do while no box strip is watched).
     int ReadAudioPeakBox();
     int UpdateAudioPeakBox(int listIdx, int boxIdx);
 
     // Chooses (on) or releases (off) the channel of the status-bar meter.
     void LvlMeterChSelect(uint8_t unitId, uint8_t slot, uint8_t ch, bool on);
-    // Resets the 20 images to white (clear) and shows or hides the meter.
+    // Sets the meter's value to 0 (clear) and shows or hides the meter.
     void Update20dotLvlMeter(bool clear, bool show);
 
     // --- what the meter shows, as data
     int meterValue() const { return meterValue_; } // 0..20, 0 while no channel is chosen
-    const LvlMeterImages& meterImages() const { return images_; }
     const QString& meterCaption() const { return caption_; }
     bool meterVisible() const { return visible_; }
     const BoxLevels& boxLevels() const { return boxLevels_; }
 
 private:
-    void showImages(const LvlMeterImages& images);
+    void setMeterValue(int value);
     void showError(const QString& text, const QString& supplement, const QString& tag);
     void clipWarningFor(uint8_t unitId, int slot, int ch);
     // The unit's own meter selection and the value it shows (steps after the level read).
@@ -78,12 +81,11 @@ private:
     Commands& cmd_;
     UiPort& ui_;
     const MessageTables& texts_;
-    MeterHooks& hooks_;
+    ChangeFeed& feed_;
     ErrorDialogFn errorDialog_;
     bool clipWarning_ = true;
 
     int meterValue_ = 0;
-    LvlMeterImages images_;
     QString caption_;
     bool visible_ = false;
     BoxLevels boxLevels_;

@@ -21,44 +21,6 @@ const LevelTable& LvlTbl()
     return table;
 }
 
-QString SetLevelLedColor(int code)
-{
-    switch (code) {
-    case 1:
-        return QStringLiteral("r");
-    case 2:
-        return QStringLiteral("g");
-    case 3:
-        return QStringLiteral("y");
-    case 4:
-        return QStringLiteral("b");
-    default:
-        return QStringLiteral("w");
-    }
-}
-
-LvlMeterImages lvlMeterImages(int value)
-{
-    LvlMeterImages img;
-    for (int i = 0; i < kLvlMeterDots; ++i) {
-        const auto k = static_cast<size_t>(i);
-        if (i >= value)
-            img[k] = kLvlImgWhite;
-        else if (i < 7)
-            img[k] = kLvlImgGreen;
-        else if (i < 19)
-            img[k] = kLvlImgYellow;
-        else
-            img[k] = kLvlImgRed;
-    }
-    return img;
-}
-
-LvlMeterImages lvlMeterImagesOff()
-{
-    return lvlMeterImages(0);
-}
-
 QString meterSlotLetter(int slot)
 {
     const QString letter = ConstData::slotLetter(slot);

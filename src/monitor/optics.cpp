@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int kLogLine = 0x11; // a complete time-stamped line
 constexpr int kWarOpticalAlarm = 12;
-constexpr int kLabelsPerRow = 8;
 
 } // namespace
 
@@ -44,8 +44,8 @@ QString optValueText(double v)
 }
 
 Optics::Optics(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
-               MeterHooks& hooks, LogFiles& logs)
-    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), hooks_(hooks), logs_(logs)
+               ChangeFeed& feed, LogFiles& logs)
+    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), feed_(feed), logs_(logs)
 {
     for (auto& n : next_unit)
         n = {0, kNoNextUnit};
@@ -79,7 +79,7 @@ int Optics::RdOptTempSts(bool initial, bool writeLog)
 {
     if (state_.offLine())
         return kOk;
-    if (!initial && !writeLog && hooks_.editorUpperTab() != EditorUpperTab::OpticTemp)
+    if (!initial && !writeLog && !feed_.watch().optics)
         return kOk;
 
     if (initial)
@@ -129,23 +129,10 @@ int Optics::RdOptTempSts(bool initial, bool writeLog)
                         .join(QLatin1Char(','));
         }
 
-        const int row = static_cast<int>(i) * kLabelsPerRow;
-        auto temp = [](double t) { return t < kMaxShownTemperature ? optValueText(t) : QString(); };
-        hooks_.setOpticLabel(row + 1, optValueText(r.rxUp));
-        hooks_.setOpticLabel(row + 2, optValueText(r.rxDown));
-        hooks_.setOpticLabel(row + 3, optValueText(r.txUp));
-        hooks_.setOpticLabel(row + 4, optValueText(r.txDown));
-        hooks_.setOpticLabel(row + 6, temp(r.tempUp));
-        hooks_.setOpticLabel(row + 7, temp(r.tempDown));
-        hooks_.setOpticLed(2 * static_cast<int>(i), r.rxUp);
-        hooks_.setOpticLed(2 * static_cast<int>(i) + 1, r.rxDown);
-
         if (initial && id < kMaxUnits) {
             next_unit[id][0] = os.neighbours;
             next_unit[id][1] = static_cast<uint8_t>((r.rxUp > kLinkThresholdDbm ? kLinkUp : 0) |
                                                     (r.rxDown > kLinkThresholdDbm ? kLinkDown : 0));
-            hooks_.setOpticLabel(row + 5, r.extra < 0 ? QStringLiteral("?")
-                                                      : QStringLiteral("%1/%2").arg(os.extra1).arg(os.extra2));
         }
         if (id < kMaxUnits) {
             // The extra pair is only read with the neighbours; keep the last one between full reads.
@@ -169,17 +156,12 @@ int Optics::RdOptTempSts(bool initial, bool writeLog)
 void Optics::buildTopology()
 {
     std::vector<uint8_t> ids;
-    std::array<QString, 16> names;
-    for (const VxbUnit& u : model_.vxbs.units) {
+    for (const VxbUnit& u : model_.vxbs.units)
         ids.push_back(u.id);
-        if (u.id < kMaxUnits)
-            names[u.id] = u.name;
-    }
     lastTopology_ = topo_.MakeUnitTopologyMap(next_unit, ids);
-    if (topo_.complete) {
-        hooks_.showTopology(topo_.unitTplgyMap, topo_.arrowsDirMap, names, topo_.loop, next_unit);
+    // Only a complete map is shown (the topology page reads it from here after the read's Topology change).
+    if (topo_.complete)
         model_.sysParams.LoopConnection = topo_.loop;
-    }
     if (lastTopology_ != TopologyMap::kConsistent)
         opticalAlarm(lastTopology_);
 }
@@ -193,23 +175,18 @@ void Optics::opticalAlarm(int32_t result)
     showError(text, supplement, QStringLiteral("F1") + QString::number(result));
     ui_.AddStatusComment(text + QStringLiteral(" (") + supplement + QStringLiteral(")"), kLogLine,
                          QStringLiteral("OrangeRed"));
-    hooks_.showOpticTempPage();
+    // The optical page comes to the front to show where.
+    feed_.publish(Change::of(ChangeKind::Optics).aboutNumber(result));
 }
 
 void Optics::UpdateOpticTempUnitName()
 {
-    const auto& units = model_.vxbs.units;
-    for (size_t i = 0; i < units.size(); ++i)
-        hooks_.setOpticUnitCaption(static_cast<int>(i), QStringLiteral("ID%1: ").arg(units[i].id + 1) + units[i].name);
+    feed_.publish(ChangeKind::Optics);
 }
 
 void Optics::UpdateTopologyUnitName()
 {
-    for (int k = 0; k < TopologyMap::kPositions; ++k) {
-        const uint8_t id = topo_.unitTplgyMap[size_t(k)];
-        if (const VxbUnit* u = id < kMaxUnits ? model_.unitById(id) : nullptr)
-            hooks_.setTopologyUnitName(k, u->name);
-    }
+    feed_.publish(ChangeKind::Topology);
 }
 
 bool Optics::opticLinesDue() const
@@ -224,7 +201,7 @@ uint8_t Optics::arrowDirection(int index) const
 
 void Optics::resetUnitPos()
 {
-    hooks_.resetTopologyPositions(topo_.unitTplgyMap, model_.sysParams.LoopConnection);
+    feed_.publish(ChangeKind::Topology);
 }
 
 } // namespace cvm

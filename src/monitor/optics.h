@@ -1,11 +1,12 @@
 #pragma once
 // Optical power and temperature of every unit's two fibre transceivers: the "Optic & Temp." page, the
 // optical log (one line every 5 minutes), and, at every full read of the system, the topology map built
-// from the units' neighbour reports with its alarms.
+// from the units' neighbour reports with its alarms. The windows read the readings and the map from here;
+// an optical alarm is published as an Optics change whose number is the alarm code.
 //
 // Threads: user-interface thread only, like every command.
 
-#include "monitor/meter_hooks.h"
+#include "monitor/error_dialog_fn.h"
 #include "monitor/topology_map.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 
 namespace cvm {
 
+class ChangeFeed;
 class Commands;
 class LogFiles;
 class MessageTables;
@@ -50,20 +52,21 @@ public:
     static constexpr int kLogIntervalSecs = 5 * 60;
 
     Optics(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
-           MeterHooks& hooks, LogFiles& logs);
+           ChangeFeed& feed, LogFiles& logs);
 
     void setErrorDialog(ErrorDialogFn fn) { errorDialog_ = std::move(fn); }
     // Local date and time for the log and its due time; the system clock by default.
     void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }
 
     // Reads every unit (initial: also the neighbour reports and the topology map; writeLog: one log line).
-    // Does nothing unless initial, the "Optic & Temp." page is showing or a log line is to be written.
+    // Does nothing unless initial, a window watches the optical page (Watch.optics) or a log line is due.
     int RdOptTempSts(bool initial, bool writeLog);
     // A log line is due (OptLogTime has passed).
     bool optLogDue() const;
     // At start: chooses the log file, writes its header, and makes the first full read write a line.
     void StartOptTempLog();
 
+    // The unit captions of the optical and topology pages follow the names (an Optics / Topology change).
     void UpdateOpticTempUnitName();
     void UpdateTopologyUnitName();
 
@@ -95,7 +98,7 @@ private:
     Commands& cmd_;
     UiPort& ui_;
     const MessageTables& texts_;
-    MeterHooks& hooks_;
+    ChangeFeed& feed_;
     LogFiles& logs_;
     ErrorDialogFn errorDialog_;
     std::function<QDateTime()> now_;

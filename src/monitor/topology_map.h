@@ -3,13 +3,14 @@
 // receive light and which unit is reached over each side. The walk also finds the alarms of a broken or
 // inconsistent chain. Pure: the unit list comes in as IDs, the result goes out as data.
 
-#include "monitor/meter_hooks.h"
-
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace cvm {
+
+// Per unit ID: [0] neighbour byte of the optical answer, [1] link bits (255 = no such unit).
+using NextUnitTable = std::array<std::array<uint8_t, 2>, 16>;
 
 // Link states after a position: the arrow points to the next unit (0) or to the previous one (1), no
 // light either way (2), or both ways (3).

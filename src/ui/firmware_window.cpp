@@ -20,7 +20,7 @@ constexpr int kPictureSize = 14;
 
 QPixmap activityPicture(bool lit)
 {
-    return Pictures::levelDot(lit ? QStringLiteral("optgLvl.gif") : QStringLiteral("optwLvl.gif"), kPictureSize);
+    return Pictures::levelDot(lit ? LedColour::Green : LedColour::White, kPictureSize);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "ui/level_meter.h"
 
+#include "app/console.h"
 #include "model/const_data.h"
 #include "model/module.h"
+#include "monitor/meters.h"
 #include "monitor/meters_display.h"
 #include "ui/pictures.h"
 
@@ -66,24 +68,39 @@ LevelMeter::LevelMeter(QWidget* parent) : QWidget(parent), caption_(new ElidedLa
         return l;
     };
     lay->addWidget(cap(QStringLiteral("[")));
-    images_ = lvlMeterImagesOff();
-    for (int i = 0; i < kLvlMeterDots; ++i) {
+    for (int i = 0; i < kMeterDots; ++i) {
         auto* d = new QLabel(this);
         d->setFixedSize(kDotSize, kDotSize);
         d->setToolTip(QString::number(i));
-        d->setPixmap(Pictures::levelDot(images_[size_t(i)], kDotSize));
+        d->setPixmap(Pictures::levelDot(meterDotColour(i, 0), kDotSize));
         dots_[size_t(i)] = d;
         lay->addWidget(d);
     }
     lay->addWidget(cap(QStringLiteral("]")));
 }
 
-void LevelMeter::setImages(const LvlMeterImages& images)
+void LevelMeter::setValue(int value)
 {
-    for (int i = 0; i < kLvlMeterDots; ++i)
-        if (images[size_t(i)] != images_[size_t(i)])
-            dots_[size_t(i)]->setPixmap(Pictures::levelDot(images[size_t(i)], kDotSize));
-    images_ = images;
+    value = std::max(value, 0);
+    for (int i = 0; i < kMeterDots; ++i)
+        if (const LedColour c = meterDotColour(i, value); c != meterDotColour(i, value_))
+            dots_[size_t(i)]->setPixmap(Pictures::levelDot(c, kDotSize));
+    value_ = value;
+}
+
+void LevelMeter::connectTo(Console& console)
+{
+    sub_ = console.feed().subscribe([this, &console](const Change& c) {
+        if (c.what != ChangeKind::ChannelMeter)
+            return;
+        const Meters& m = console.meters();
+        setValue(m.meterValue());
+        setCaption(m.meterCaption());
+        if (m.meterVisible() != shownByCore_) {
+            shownByCore_ = m.meterVisible();
+            setVisible(shownByCore_);
+        }
+    });
 }
 
 void LevelMeter::setCaption(const QString& caption)
@@ -98,11 +115,7 @@ QString LevelMeter::caption() const
 
 int LevelMeter::litDots() const
 {
-    int n = 0;
-    for (const QString& img : images_)
-        if (img != kLvlImgWhite)
-            ++n;
-    return n;
+    return std::min(value_, kMeterDots);
 }
 
 QMenu* LevelMeter::channelMenu()

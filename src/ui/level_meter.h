@@ -1,9 +1,11 @@
 #pragma once
 // The status bar's level meter of the selected channel: a caption, a left cap, twenty dots and a right
-// cap. The core decides which dots are lit (Meters::meterImages); the widget draws them. A right click on
-// the caption offers the channels of the selected module for the meter.
+// cap. It shows a value 0..20 and colours its own dots (level_colours.h); connected to a console it follows
+// the chosen channel's meter on the change feed. A right click on the caption offers the channels of the
+// selected module for the meter.
 
-#include "monitor/meter_hooks.h"
+#include "base/change_feed.h"
+#include "ui/level_colours.h"
 
 #include <QWidget>
 #include <array>
@@ -14,8 +16,9 @@ class QLabel;
 class QMenu;
 
 namespace cvm {
+class Console;
 struct Module;
-}
+} // namespace cvm
 
 namespace cvm::ui {
 
@@ -30,12 +33,16 @@ public:
 
     explicit LevelMeter(QWidget* parent = nullptr);
 
-    void setImages(const LvlMeterImages& images);
+    // Lights dots 0..value - 1 (values past 20 light them all).
+    void setValue(int value);
+    int value() const { return value_; }
     void setCaption(const QString& caption);
-    const LvlMeterImages& images() const { return images_; }
     QString caption() const;
     // Dots lit (not white).
     int litDots() const;
+    // Follows the console's meter: value and caption at every change of it, and the visibility whenever
+    // the core shows or hides the meter (the mode enabling of the main window shows and hides it too).
+    void connectTo(Console& console);
 
     // Fills the channel menu when it is asked for: (text, choose-function) pairs.
     using ChannelChoices = std::function<QList<QPair<QString, std::function<void()>>>()>;
@@ -48,8 +55,10 @@ protected:
 
 private:
     QLabel* caption_;
-    std::array<QLabel*, kLvlMeterDots> dots_{};
-    LvlMeterImages images_;
+    std::array<QLabel*, kMeterDots> dots_{};
+    int value_ = 0;
+    bool shownByCore_ = false;
+    ChangeFeed::Subscription sub_;
     ChannelChoices choices_;
     QMenu* menu_;
 };

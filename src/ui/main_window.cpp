@@ -154,7 +154,6 @@ void MainWindow::startUp()
     cfg.dataFolder = opt_.dataFolder;
     cfg.keyLockPreference = settings_.keyLock;
     cfg.statusHooks = hooks_.get();
-    cfg.meterHooks = hooks_.get();
     cfg.modeHooks = hooks_.get();
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
@@ -497,6 +496,7 @@ void MainWindow::buildStatusBar()
     sb->addWidget(spacer, 1);
 
     meter_ = new LevelMeter(this);
+    meter_->connectTo(*console_);
     meter_->setChannelChoices([this] {
         QList<QPair<QString, std::function<void()>>> out;
         const SystemModel& m = console_->model();

@@ -197,24 +197,13 @@ QPixmap warningIcon(int size)
     return pm;
 }
 
-QColor levelDotColour(const QString& name)
-{
-    if (name == QLatin1String("optgLvl.gif"))
-        return QColor(0x30, 0xD0, 0x40);
-    if (name == QLatin1String("optyLvl.gif"))
-        return QColor(0xF0, 0xD0, 0x20);
-    if (name == QLatin1String("optrLvl.gif"))
-        return QColor(0xF0, 0x30, 0x30);
-    return QColor(0xF4, 0xF4, 0xF4);
-}
-
-QPixmap levelDot(const QString& name, int size)
+QPixmap levelDot(LedColour colour, int size)
 {
     QPixmap pm = canvas(size);
     QPainter p(&pm);
     smooth(p);
     p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
-    p.setBrush(levelDotColour(name));
+    p.setBrush(ledColour(colour));
     p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
     return pm;
 }

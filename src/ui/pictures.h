@@ -2,6 +2,8 @@
 // The console's pictures, drawn here: units, modules and boxes for the device tree, the icons of the error
 // dialog and the level-meter dots. Simple flat drawings, the same on every platform and at every scale.
 
+#include "ui/level_colours.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -19,9 +21,8 @@ QPixmap box(uint8_t boxType, int size);
 // The error dialog's icons ("IconErr.gif" and "IconWar.gif").
 QPixmap errorIcon(int size);
 QPixmap warningIcon(int size);
-// One dot of the level meter for a meter image name ("optwLvl.gif", "optgLvl.gif", ...).
-QColor levelDotColour(const QString& imageName);
-QPixmap levelDot(const QString& imageName, int size);
+// One dot of the level meter ("optwLvl.gif", "optgLvl.gif", ... in the colours of level_colours.h).
+QPixmap levelDot(LedColour colour, int size);
 // The program's icon.
 QPixmap appIcon(int size);
 

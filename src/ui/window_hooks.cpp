@@ -5,7 +5,6 @@
 #include "link/port_manager.h"
 #include "ui/device_tree.h"
 #include "ui/editor/parameter_editor.h"
-#include "ui/level_meter.h"
 #include "ui/main_window.h"
 
 namespace cvm::ui {
@@ -44,24 +43,6 @@ void WindowHooks::enableUpdateMenus()
 {
     if (w_)
         w_->enableUpdateMenus();
-}
-
-void WindowHooks::setLvlMeterImages(const LvlMeterImages& images)
-{
-    if (w_ && w_->levelMeter())
-        w_->levelMeter()->setImages(images);
-}
-
-void WindowHooks::setLvlMeterCaption(const QString& caption)
-{
-    if (w_ && w_->levelMeter())
-        w_->levelMeter()->setCaption(caption);
-}
-
-void WindowHooks::setLvlMeterVisible(bool show)
-{
-    if (w_ && w_->levelMeter())
-        w_->levelMeter()->setVisible(show);
 }
 
 bool WindowHooks::routingNamesChanged() const
@@ -138,19 +119,6 @@ void WindowHooks::updatePreferenceMenu(uint8_t mode)
 bool WindowHooks::portOpen() const
 {
     return w_ && w_->console().ports().COM_ConnectSts();
-}
-
-EditorUpperTab WindowHooks::editorUpperTab() const
-{
-    return w_ && w_->editor() ? w_->editor()->upperTab() : EditorUpperTab::None;
-}
-
-EditorLowerTab WindowHooks::editorLowerTab() const
-{
-    // The box levels are read while a box is selected, the module levels otherwise.
-    if (w_ && w_->console().model().seldBoxIdx != 255)
-        return EditorLowerTab::Box;
-    return EditorLowerTab::Module;
 }
 
 bool WindowHooks::routingListLeaveEditMode()

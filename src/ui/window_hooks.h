@@ -1,9 +1,8 @@
 #pragma once
-// The core's window hooks, answered by the main window: the status reader's refreshes, the meters'
-// drawings and the mode change's enabling. Built before the Console (which keeps pointers to them) and
+// The core's window hooks, answered by the main window: the status reader's refreshes and the mode
+// change's enabling. Built before the Console (which keeps pointers to them) and
 // pointed at the main window once it exists; until then every hook does nothing.
 
-#include "monitor/meter_hooks.h"
 #include "monitor/mode_hooks.h"
 #include "monitor/status_hooks.h"
 
@@ -11,7 +10,7 @@ namespace cvm::ui {
 
 class MainWindow;
 
-class WindowHooks final : public StatusHooks, public MeterHooks, public ModeHooks {
+class WindowHooks final : public StatusHooks, public ModeHooks {
 public:
     void attach(MainWindow* w) { w_ = w; }
 
@@ -22,13 +21,6 @@ public:
     void stopPollingTimer() override;
     void closeMainWindow() override;
     void enableUpdateMenus() override;
-
-    // --- MeterHooks
-    EditorUpperTab editorUpperTab() const override;
-    EditorLowerTab editorLowerTab() const override;
-    void setLvlMeterImages(const LvlMeterImages& images) override;
-    void setLvlMeterCaption(const QString& caption) override;
-    void setLvlMeterVisible(bool show) override;
 
     // --- ModeHooks
     bool routingNamesChanged() const override;

@@ -65,8 +65,16 @@ protected:
     ConsoleState state;
     ScriptedUnits units;
     Commands commands{units};
-    RecordingMeterHooks hooks;
-    BoxSwitches switches{model, state, commands, hooks};
+    ChangeFeed feed;
+    RecordingFeed changes{feed};
+    BoxSwitches switches{model, state, commands, feed};
+
+    void watchAppearance()
+    {
+        Watch w;
+        w.appearance = true;
+        feed.setWatch(w);
+    }
 
     void SetUp() override
     {
@@ -89,8 +97,7 @@ protected:
 
 TEST_F(BoxSwitchesTest, StatesGoToTheBoxesAndSecondFlagsToTheInterface)
 {
-    hooks.upper = EditorUpperTab::Appearance;
-    hooks.overlayWantsPicture = true;
+    watchAppearance();
     ASSERT_EQ(switches.ReadBoxSwFdrStatus(), 1);
 
     const CcsBox& b0 = unit().boxes[0];
@@ -107,16 +114,19 @@ TEST_F(BoxSwitchesTest, StatesGoToTheBoxesAndSecondFlagsToTheInterface)
     ASSERT_TRUE(switches.lastReading().positions[1]);
     EXPECT_EQ(switches.lastReading().positions[1]->second, 0x10);
     EXPECT_FALSE(switches.lastReading().positions[2]);
-    EXPECT_EQ(hooks.overlays, 1);
-    EXPECT_EQ(hooks.pictures, 1);
+    // The unit picture is told which interface's boxes changed.
+    const auto told = changes.of(ChangeKind::BoxSwitches);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].unit, 0);
+    EXPECT_EQ(told[0].slotOrBox, 2);
 }
 
-TEST_F(BoxSwitchesTest, ReadOnlyOnTheAppearancePageOfAnInterfaceWithSwitchBoxes)
+TEST_F(BoxSwitchesTest, ReadOnlyWhileTheUnitPictureOfAnInterfaceWithSwitchBoxesIsWatched)
 {
     EXPECT_EQ(switches.ReadBoxSwFdrStatus(), 1);
     EXPECT_TRUE(units.asked.empty());
 
-    hooks.upper = EditorUpperTab::Appearance;
+    watchAppearance();
     model.vxbs.units[0].VxbMod(2)->ptm_emp_pow_bxt = bx::Audio44;
     EXPECT_EQ(switches.ReadBoxSwFdrStatus(), 1);
     model.vxbs.units[0].VxbMod(2)->ptm_emp_pow_bxt = bx::Remote;
@@ -141,7 +151,6 @@ TEST_F(BoxSwitchesTest, RemoteBoxesTakeWholeBytesAndAShortAnswerFails)
     EXPECT_EQ(unit().boxes[1].taksw_bm, 0x12);
     EXPECT_EQ(unit().boxes[1].cutsw_fdr, 0);
     EXPECT_EQ(unit().VxbMod(2)->lmt_err_typ_rmt, 0xFF);
-    EXPECT_EQ(hooks.overlays, 0); // not on the Appearance page
 
     units.script.clear();
     units.on({0x1B, 4, 2, 80, 13}, answer(0x9B, {4, 2, 80, 1, 2, 3}));

@@ -32,8 +32,9 @@ protected:
     Commands commands{units};
     RecordingUiPort ui;
     MessageTables texts = meterTestTexts();
-    RecordingMeterHooks hooks;
-    Meters meters{model, state, commands, ui, texts, hooks};
+    ChangeFeed feed;
+    RecordingFeed changes{feed};
+    Meters meters{model, state, commands, ui, texts, feed};
 
     void SetUp() override
     {
@@ -68,8 +69,13 @@ TEST_F(BoxLevelsTest, AudioBoxChannelsInBothBlocksAreIndexedByVirtualSlotAndChan
     const std::vector<uint8_t> expected{1, 2, 3, 0, 3, 3, 0, 2};
     EXPECT_EQ(std::vector<uint8_t>(box().peak.begin(), box().peak.begin() + 8), expected);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(hooks.boxLeds[i], expected[size_t(i)]) << i;
+        EXPECT_EQ(meters.boxLevels().level[size_t(i)], expected[size_t(i)]) << i;
     EXPECT_EQ(meters.boxLevels().levelCount, 8);
+    // One change for the whole box, addressed as 20 + its ID.
+    const auto leds = changes.of(ChangeKind::Meters);
+    ASSERT_EQ(leds.size(), 1u);
+    EXPECT_EQ(leds[0].unit, 0);
+    EXPECT_EQ(leds[0].slotOrBox, 20 + box().id);
 }
 
 TEST_F(BoxLevelsTest, CommentaryBoxIntercomChannelsHaveTalkAndMonitorCodes)
@@ -89,10 +95,9 @@ TEST_F(BoxLevelsTest, CommentaryBoxIntercomChannelsHaveTalkAndMonitorCodes)
     EXPECT_EQ(box().peak[2], 1);
     EXPECT_EQ(box().peak[3], 1);
     EXPECT_EQ(box().peak[4], 2);
-    EXPECT_EQ(hooks.boxLeds.size(), 1u); // revision 0: one microphone
-    EXPECT_EQ(hooks.intercomLeds[0], std::make_pair(uint8_t(3), uint8_t(1)));
-    EXPECT_EQ(hooks.intercomLeds[1], std::make_pair(uint8_t(1), uint8_t(2)));
     const BoxLevels& l = meters.boxLevels();
+    EXPECT_EQ(l.levelCount, 1); // revision 0: one microphone
+    EXPECT_EQ(l.intercom[0], (std::array<uint8_t, 2>{3, 1}));
     EXPECT_EQ(l.intercomCount, 2);
     EXPECT_EQ(l.intercom[1], (std::array<uint8_t, 2>{1, 2}));
 }
@@ -107,8 +112,8 @@ TEST_F(BoxLevelsTest, SecondMicrophoneKeepsItsOwnLedBesideTheIntercom)
     b1[12] = 0x01; // virtual slot 6, codes 0 and 1: talk 1, monitor 0
     units.on({0x04, 2, 1}, block(0, b1));
     ASSERT_EQ(meters.UpdateAudioPeakBox(0, 0), 1);
-    EXPECT_EQ(hooks.boxLeds[0], 2);
-    EXPECT_EQ(hooks.boxLeds[1], 3);
+    EXPECT_EQ(meters.boxLevels().levelCount, 2);
+    EXPECT_EQ(meters.boxLevels().level[0], 2);
     EXPECT_EQ(meters.boxLevels().level[1], 3);
     EXPECT_EQ(meters.boxLevels().intercom[0], (std::array<uint8_t, 2>{1, 0}));
 }
@@ -128,7 +133,6 @@ TEST_F(BoxLevelsTest, VirtualSlotsAndCountsOutsideTheTablesReadAsNothing)
     EXPECT_EQ(meters.boxLevels().intercom[0], (std::array<uint8_t, 2>{0, 0}));
     EXPECT_EQ(meters.boxLevels().intercom[1], (std::array<uint8_t, 2>{0, 0})); // virtual slot 200
     EXPECT_EQ(meters.boxLevels().intercomCount, 8);
-    EXPECT_EQ(hooks.intercomLeds.size(), 8u);
 }
 
 TEST_F(BoxLevelsTest, LengthStatusPageAndModeDecideWhetherLevelsAreTaken)
@@ -154,17 +158,27 @@ TEST_F(BoxLevelsTest, LengthStatusPageAndModeDecideWhetherLevelsAreTaken)
     model.seldSlot = 1;
     model.seldBoxIdx = 0;
     EXPECT_EQ(meters.ReadAudioPeakBox(), 1);
-    EXPECT_TRUE(units.asked.empty()); // the editor shows another page
-    hooks.lower = EditorLowerTab::Box;
+    EXPECT_TRUE(units.asked.empty()); // selected, but no window watches the box
+    Watch w;
+    w.strip = Watch::Strip::Box;
+    w.unit = 0;
+    w.slotOrBox = 20 + box().id;
+    feed.setWatch(w);
     EXPECT_EQ(meters.ReadAudioPeakBox(), 1);
     EXPECT_EQ(box().peak[0], 1);
     EXPECT_EQ(box().peak[1], 1);
 
     units.asked.clear();
-    model.seldBoxIdx = 7; // no such box
-    EXPECT_EQ(meters.ReadAudioPeakBox(), 1);
+    for (const auto& [unit, address] : {std::pair{0, 27}, std::pair{0, 3}, std::pair{1, 20}, std::pair{-1, 20}}) {
+        w.unit = unit; // no such box, a slot, no such unit
+        w.slotOrBox = address;
+        feed.setWatch(w);
+        EXPECT_EQ(meters.ReadAudioPeakBox(), 1);
+    }
     state.mode = 0;
-    model.seldBoxIdx = 0;
+    w.unit = 0;
+    w.slotOrBox = 20 + box().id;
+    feed.setWatch(w);
     EXPECT_EQ(meters.ReadAudioPeakBox(), 1);
     EXPECT_TRUE(units.asked.empty());
 }

@@ -1,4 +1,4 @@
-// The level table, LED colour letters, the 20-dot meter images and the meter caption.
+// The level table and the meter caption.
 
 #include "model/const_data.h"
 #include "monitor/meters_display.h"
@@ -18,37 +18,6 @@ TEST(LvlTbl, EntriesAreTenthsOfADecibelBelowFullScaleRoundedDown)
     }
     for (int k = 1; k < kLvlTblSize; ++k)
         EXPECT_LT(t[size_t(k)], t[size_t(k - 1)]) << k;
-}
-
-TEST(LvlMeter, LedColourOfEachPeakCode)
-{
-    const std::pair<int, const char*> cases[] = {{0, "w"}, {1, "r"}, {2, "g"},  {3, "y"},
-                                                 {4, "b"}, {5, "w"}, {-1, "w"}, {255, "w"}};
-    for (const auto& [code, letter] : cases)
-        EXPECT_EQ(SetLevelLedColor(code), letter) << code;
-}
-
-TEST(LvlMeter, ValueLightsThatManyImagesGreenYellowThenRed)
-{
-    struct Case {
-        int value;
-        int green, yellow, red; // lit images of each colour, in order from image 0
-    };
-    const Case cases[] = {{0, 0, 0, 0}, {7, 7, 0, 0}, {8, 7, 1, 0}, {19, 7, 12, 0}, {20, 7, 12, 1}, {255, 7, 12, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        const LvlMeterImages img = lvlMeterImages(c.value);
-        for (int i = 0; i < kLvlMeterDots; ++i) {
-            const QString expected = i < c.green                      ? kLvlImgGreen
-                                     : i < c.green + c.yellow         ? kLvlImgYellow
-                                     : i < c.green + c.yellow + c.red ? kLvlImgRed
-                                                                      : kLvlImgWhite;
-            EXPECT_EQ(img[size_t(i)], expected) << i;
-        }
-    }
-    EXPECT_EQ(lvlMeterImages(7)[6], "optgLvl.gif");
-    EXPECT_EQ(lvlMeterImages(7)[7], "optwLvl.gif");
-    EXPECT_EQ(lvlMeterImages(20)[19], "optrLvl.gif");
 }
 
 TEST(LvlMeter, CaptionNamesIntercomChannelsByPairAndSide)

@@ -1,14 +1,14 @@
 #pragma once
 // A scripted unit side for the meter, switch and optics tests: answers each request (code and data bytes)
 // with a response written out by hand, records what was asked, and fails requests it has no answer for.
-// The model helpers build small systems.
+// The model helpers build small systems; the engines publish into a feed whose changes are recorded.
 
 #include "base/message_tables.h"
 #include "link/command_channel.h"
 #include "link/commands.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
-#include "monitor/meter_hooks.h"
+#include "support/recording_feed.h"
 #include "support/recording_ui_port.h"
 
 #include <QString>
@@ -65,77 +65,6 @@ public:
 
 private:
     ResponseBuffer rcv_{};
-};
-
-// Records every display update the engines make.
-class RecordingMeterHooks : public MeterHooks {
-public:
-    EditorUpperTab upper = EditorUpperTab::None;
-    EditorLowerTab lower = EditorLowerTab::None;
-    EditorUpperTab editorUpperTab() const override { return upper; }
-    EditorLowerTab editorLowerTab() const override { return lower; }
-
-    struct ModuleLeds {
-        int listIdx, slot;
-        std::vector<uint8_t> peak;
-    };
-    std::vector<ModuleLeds> moduleLeds;
-    std::map<int, uint8_t> boxLeds;                          // led -> code
-    std::map<int, std::pair<uint8_t, uint8_t>> intercomLeds; // channel -> talk, monitor
-    std::vector<LvlMeterImages> images;
-    QStringList captions;
-    std::vector<bool> visible;
-    struct Mark {
-        uint8_t unit, slot, ch;
-    };
-    std::vector<Mark> marks;
-    std::map<int, QString> opticLabels;
-    std::map<int, double> opticLeds;
-    std::map<int, QString> opticCaptions;
-    int opticPageShown = 0;
-    int topologyShown = 0;
-    std::array<uint8_t, 16> shownMap{};
-    bool shownLoop = false;
-    std::map<int, QString> topologyNames;
-    int resets = 0;
-    int overlays = 0;
-    int pictures = 0;
-    bool overlayWantsPicture = false;
-
-    void setModuleLevelLeds(int listIdx, int slot, const std::vector<uint8_t>& peak) override
-    {
-        moduleLeds.push_back({listIdx, slot, peak});
-    }
-    void setBoxLevelLed(int, int, int led, uint8_t code) override { boxLeds[led] = code; }
-    void setBoxIntercomLeds(int, int, int ch, uint8_t talk, uint8_t mon) override { intercomLeds[ch] = {talk, mon}; }
-    void setLvlMeterImages(const LvlMeterImages& i) override { images.push_back(i); }
-    void setLvlMeterCaption(const QString& c) override { captions << c; }
-    void setLvlMeterVisible(bool show) override { visible.push_back(show); }
-    void markLvlMeterChannel(uint8_t u, uint8_t s, uint8_t c) override { marks.push_back({u, s, c}); }
-    void setOpticLabel(int index, const QString& text) override { opticLabels[index] = text; }
-    void setOpticLed(int index, double dBm) override { opticLeds[index] = dBm; }
-    void setOpticUnitCaption(int row, const QString& c) override { opticCaptions[row] = c; }
-    void showOpticTempPage() override { ++opticPageShown; }
-    void showTopology(const std::array<uint8_t, 16>& map, const std::array<uint8_t, 16>&,
-                      const std::array<QString, 16>&, bool loop, const NextUnitTable&) override
-    {
-        ++topologyShown;
-        shownMap = map;
-        shownLoop = loop;
-    }
-    void resetTopologyPositions(const std::array<uint8_t, 16>& map, bool loop) override
-    {
-        ++resets;
-        shownMap = map;
-        shownLoop = loop;
-    }
-    void setTopologyUnitName(int position, const QString& name) override { topologyNames[position] = name; }
-    bool redrawBoxStatusOverlay(int, int) override
-    {
-        ++overlays;
-        return overlayWantsPicture;
-    }
-    void redrawBoxPicture(int, int) override { ++pictures; }
 };
 
 // Firmware number f as major, middle, minor.

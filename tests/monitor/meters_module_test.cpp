@@ -1,5 +1,5 @@
 // Module levels of one unit from hand-written level answers: the codes per slot, MADI and GPI reads, the
-// clip warning, the unit's own meter selection and the 20-dot meter.
+// clip warning, the unit's own meter selection and the 20-dot meter, and what each publishes.
 
 #include "base/link_result.h"
 #include "monitor/meters.h"
@@ -33,8 +33,18 @@ protected:
     Commands commands{units};
     RecordingUiPort ui;
     MessageTables texts = meterTestTexts();
-    RecordingMeterHooks hooks;
-    Meters meters{model, state, commands, ui, texts, hooks};
+    ChangeFeed feed;
+    RecordingFeed changes{feed};
+    Meters meters{model, state, commands, ui, texts, feed};
+
+    void watchModule(int listIdx, int slot)
+    {
+        Watch w;
+        w.strip = Watch::Strip::Module;
+        w.unit = listIdx;
+        w.slotOrBox = slot;
+        feed.setWatch(w);
+    }
 
     void SetUp() override
     {
@@ -83,6 +93,8 @@ TEST_F(MetersTest, CodesOfEverySlotMadiAndGpiGoToTheModules)
     EXPECT_EQ(peak(2), madi);
     EXPECT_EQ(peak(3), (std::vector<uint8_t>{4, 0, 4, 0, 0, 0, 0, 0, 0, 4}));
     EXPECT_TRUE(ui.errorDialogs.isEmpty());
+    // No strip is watched: the LEDs are nobody's to redraw.
+    EXPECT_FALSE(changes.has(ChangeKind::Meters));
 }
 
 TEST_F(MetersTest, WrongLengthFailsAndFrozenLevelsChangeNothing)
@@ -165,10 +177,9 @@ TEST_F(MetersTest, MeterFollowsTheUnitsOwnSelection)
     EXPECT_EQ(model.lvlCh, 4);
     EXPECT_EQ(meters.meterCaption(), "Unit1: SlotB: CH5");
     EXPECT_EQ(meters.meterValue(), 7);
-    EXPECT_EQ(meters.meterImages(), lvlMeterImages(7));
-    ASSERT_FALSE(hooks.images.empty());
-    EXPECT_EQ(hooks.images.back(), lvlMeterImages(7));
-    EXPECT_EQ(hooks.captions.back(), "Unit1: SlotB: CH5");
+    // The channel was chosen, then its value set: both told as the chosen channel's meter.
+    EXPECT_EQ(changes.of(ChangeKind::ChannelMeter).size(), 2u);
+    EXPECT_EQ(changes.of(ChangeKind::ChannelMeter).back().unit, -1);
 }
 
 TEST_F(MetersTest, NoneIsValue255FromFirmware322AndChannel8Before)
@@ -201,21 +212,22 @@ TEST_F(MetersTest, NoneIsValue255FromFirmware322AndChannel8Before)
     }
 }
 
-TEST_F(MetersTest, MeterOnAnotherUnitMovesOnlyWhenTheEditorShowsTheUnitsSlot)
+TEST_F(MetersTest, MeterOnAnotherUnitMovesOnlyWhileAWindowWatchesTheUnitsSlot)
 {
     addUnit(model, 3, 330, {{0, mod::MicIn, 4}});
     meters.LvlMeterChSelect(3, 0, 2, true);
     units.on({0x04, 0, 0}, block0(0, {}, 1, 4, 9));
     scriptMadiAndGpi();
 
-    ASSERT_EQ(meters.UpdateAudioPeakMod(0), 1);
-    EXPECT_EQ(model.lvlUnit, 3); // only re-marked
-    ASSERT_FALSE(hooks.marks.empty());
-    EXPECT_EQ(hooks.marks.back().unit, 3);
-    EXPECT_EQ(hooks.marks.back().ch, 2);
-
+    // The tree's selection alone does not move it; nor does a watched strip of another slot.
     model.seldUnit = 0;
     model.seldSlot = 1;
+    watchModule(0, 0);
+    ASSERT_EQ(meters.UpdateAudioPeakMod(0), 1);
+    EXPECT_EQ(model.lvlUnit, 3);
+    EXPECT_EQ(model.lvlCh, 2);
+
+    watchModule(0, 1);
     ASSERT_EQ(meters.UpdateAudioPeakMod(0), 1);
     EXPECT_EQ(model.lvlUnit, 0);
     EXPECT_EQ(model.lvlSlot, 1);
@@ -235,19 +247,25 @@ TEST_F(MetersTest, ASlotOrChannelTheUnitDoesNotHaveIsNoSelection)
     }
 }
 
-TEST_F(MetersTest, GpiMeterSlotShowsZeroAndTheModulePageGetsItsLeds)
+TEST_F(MetersTest, GpiMeterSlotShowsZeroAndTheWatchedStripIsToldOfItsLeds)
 {
-    hooks.lower = EditorLowerTab::Module;
-    model.seldUnit = 0;
-    model.seldSlot = 3;
+    watchModule(0, 3);
     units.on({0x04, 0, 0}, block0(0, sampleCodes(), 3, 2, 15));
     scriptMadiAndGpi();
     ASSERT_EQ(meters.UpdateAudioPeakMod(0), 1);
     EXPECT_EQ(model.lvlSlot, 3);
     EXPECT_EQ(meters.meterValue(), 0);
-    ASSERT_EQ(hooks.moduleLeds.size(), 1u);
-    EXPECT_EQ(hooks.moduleLeds[0].slot, 3);
-    EXPECT_EQ(hooks.moduleLeds[0].peak, (std::vector<uint8_t>{4, 0, 4, 0, 0, 0, 0, 0, 0, 4}));
+    const auto leds = changes.of(ChangeKind::Meters);
+    ASSERT_EQ(leds.size(), 1u);
+    EXPECT_EQ(leds[0].unit, 0);
+    EXPECT_EQ(leds[0].slotOrBox, 3);
+    EXPECT_EQ(peak(3), (std::vector<uint8_t>{4, 0, 4, 0, 0, 0, 0, 0, 0, 4}));
+
+    // A strip of another unit hears nothing of this one.
+    changes.clear();
+    watchModule(1, 3);
+    ASSERT_EQ(meters.UpdateAudioPeakMod(0), 1);
+    EXPECT_FALSE(changes.has(ChangeKind::Meters));
 }
 
 TEST_F(MetersTest, ReadingAllUnitsStopsAtTheFirstFailure)
@@ -265,18 +283,17 @@ TEST_F(MetersTest, ChoosingAndReleasingTheMeterChannel)
 {
     meters.LvlMeterChSelect(0, 4, 3, true);
     EXPECT_EQ(meters.meterCaption(), "Unit1: SlotE: CH2T");
-    EXPECT_EQ(hooks.images.back(), lvlMeterImagesOff());
+    EXPECT_EQ(meters.meterValue(), 0);
     meters.LvlMeterChSelect(0, 4, 3, false);
     EXPECT_EQ(model.lvlUnit, 255);
     EXPECT_EQ(model.lvlSlot, 255);
     EXPECT_EQ(model.lvlCh, 255);
-    EXPECT_EQ(hooks.captions.back(), "CH: Not selected");
-    ASSERT_FALSE(hooks.marks.empty());
-    EXPECT_EQ(hooks.marks.back().unit, 255);
+    EXPECT_EQ(meters.meterCaption(), "CH: Not selected");
 
     meters.Update20dotLvlMeter(true, true);
     EXPECT_TRUE(meters.meterVisible());
-    EXPECT_EQ(hooks.visible.back(), true);
     meters.Update20dotLvlMeter(false, false);
-    EXPECT_EQ(hooks.visible.back(), false);
+    EXPECT_FALSE(meters.meterVisible());
+    EXPECT_EQ(changes.of(ChangeKind::ChannelMeter).size(), 4u);
+    EXPECT_EQ(changes.changes.size(), 4u);
 }

@@ -41,9 +41,10 @@ protected:
     Commands commands{units};
     RecordingUiPort ui;
     MessageTables texts = meterTestTexts();
-    RecordingMeterHooks hooks;
+    ChangeFeed feed;
+    RecordingFeed changes{feed};
     LogFiles logs{ui, texts, dir.path()};
-    Optics optics{model, state, commands, ui, texts, hooks, logs};
+    Optics optics{model, state, commands, ui, texts, feed, logs};
     QDateTime clock = QDateTime(QDate(2024, 3, 7), QTime(15, 30, 12));
 
     void SetUp() override
@@ -89,30 +90,29 @@ TEST_F(OpticsTest, InitialReadFillsTheNeighbourTableAndBuildsTheLine)
     EXPECT_EQ(optics.next_unit[2], (std::array<uint8_t, 2>{0x10, kLinkDown}));
     EXPECT_EQ(optics.next_unit[3][1], kNoNextUnit);
     EXPECT_EQ(optics.lastTopologyResult(), 1);
-    EXPECT_EQ(hooks.topologyShown, 1);
-    EXPECT_EQ((std::vector<uint8_t>(hooks.shownMap.begin(), hooks.shownMap.begin() + 4)),
-              (std::vector<uint8_t>{0, 1, 2, 255}));
+    EXPECT_TRUE(optics.topology().complete);
+    EXPECT_EQ(
+        (std::vector<uint8_t>(optics.topology().unitTplgyMap.begin(), optics.topology().unitTplgyMap.begin() + 4)),
+        (std::vector<uint8_t>{0, 1, 2, 255}));
     EXPECT_FALSE(model.sysParams.LoopConnection);
     EXPECT_EQ(optics.arrowDirection(0), LinkState::Next);
     EXPECT_EQ(optics.arrowDirection(2), 0);
     EXPECT_TRUE(ui.errorDialogs.isEmpty());
 
-    // Row 0: received up, received down, transmitted up, transmitted down, the pair, temperatures.
-    EXPECT_EQ(hooks.opticLabels[1], "0.00");
-    EXPECT_EQ(hooks.opticLabels[2], "-30.00");
-    EXPECT_EQ(hooks.opticLabels[3], "-5.00");
-    EXPECT_EQ(hooks.opticLabels[4], "-6.99");
-    EXPECT_EQ(hooks.opticLabels[5], "3/45");
-    EXPECT_EQ(hooks.opticLabels[6], ""); // 200 degrees is not a reading
-    EXPECT_EQ(hooks.opticLabels[7], "26.50");
-    EXPECT_EQ(hooks.opticLabels[8 + 5], "0/0");
-    EXPECT_DOUBLE_EQ(hooks.opticLeds[0], 0.0);
-    EXPECT_DOUBLE_EQ(hooks.opticLeds[4], -30.0); // row 2, received up
-    EXPECT_DOUBLE_EQ(hooks.opticLeds[5], 0.0);
+    // Unit 0: received up, received down, transmitted up, transmitted down, the pair, temperatures.
     const OpticalReading& r = optics.readings()[0];
     EXPECT_TRUE(r.valid);
+    EXPECT_EQ(optValueText(r.rxUp), "0.00");
+    EXPECT_EQ(optValueText(r.rxDown), "-30.00");
+    EXPECT_EQ(optValueText(r.txUp), "-5.00");
+    EXPECT_EQ(optValueText(r.txDown), "-6.99");
     EXPECT_EQ(r.extra, 3045);
     EXPECT_DOUBLE_EQ(r.tempUp, 200.0);
+    EXPECT_EQ(optValueText(r.tempDown), "26.50");
+    EXPECT_EQ(optics.readings()[1].extra, 0);
+    EXPECT_DOUBLE_EQ(optics.readings()[2].rxUp, -30.0);
+    EXPECT_FALSE(optics.readings()[3].valid);
+    EXPECT_FALSE(changes.has(ChangeKind::Optics)); // no alarm
 }
 
 TEST_F(OpticsTest, ThePairIsShownOnlyWhenBothUnitsAreNewEnoughAndThereIsNoMrx72)
@@ -120,10 +120,9 @@ TEST_F(OpticsTest, ThePairIsShownOnlyWhenBothUnitsAreNewEnoughAndThereIsNoMrx72)
     struct Case {
         int connected, unit;
         bool mrx;
-        const char* label;
+        int32_t extra; // -1: shown as "?"
     };
-    const Case cases[] = {
-        {362, 362, false, "3/45"}, {361, 362, false, "?"}, {362, 361, false, "?"}, {362, 362, true, "?"}};
+    const Case cases[] = {{362, 362, false, 3045}, {361, 362, false, -1}, {362, 361, false, -1}, {362, 362, true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connected * 1000 + c.unit);
         setFirmware(model.vxbs.units[1], c.connected); // the connected unit
@@ -133,7 +132,7 @@ TEST_F(OpticsTest, ThePairIsShownOnlyWhenBothUnitsAreNewEnoughAndThereIsNoMrx72)
         units.script.clear();
         scriptLine();
         ASSERT_EQ(optics.RdOptTempSts(true, false), 1);
-        EXPECT_EQ(hooks.opticLabels[5], c.label);
+        EXPECT_EQ(optics.readings()[0].extra, c.extra);
     }
 }
 
@@ -152,7 +151,7 @@ TEST_F(OpticsTest, TopologyAlarmsOpenTheirDialogLogAndShowTheOpticPage)
         SCOPED_TRACE(c.tag);
         ui.errorDialogs.clear();
         ui.log.clear();
-        hooks.opticPageShown = 0;
+        changes.clear();
         units.script.clear();
         units.on({0x07, 0}, optical(0, 0, kMinus30, 0, 0, k0dBm, 0x01));
         units.on({0x07, 1}, optical(0, 0, k0dBm, 0, 0, k0dBm, c.n1));
@@ -166,7 +165,10 @@ TEST_F(OpticsTest, TopologyAlarmsOpenTheirDialogLogAndShowTheOpticPage)
         EXPECT_EQ(ui.log[0].text, QStringLiteral("Optical link alarm (%1)").arg(c.supplement));
         EXPECT_EQ(ui.log[0].mode, 0x11);
         EXPECT_EQ(ui.log[0].colour, "OrangeRed");
-        EXPECT_EQ(hooks.opticPageShown, 1);
+        // The alarm is published with its code, for the optical page to come to the front.
+        const auto alarms = changes.of(ChangeKind::Optics);
+        ASSERT_EQ(alarms.size(), 1u);
+        EXPECT_EQ(QStringLiteral("F1%1").arg(alarms[0].number), c.tag);
     }
 }
 
@@ -186,10 +188,12 @@ TEST_F(OpticsTest, SteadyPollingReadsOnlyForTheOpticPageOrALogLine)
     scriptLine();
     ASSERT_EQ(optics.RdOptTempSts(false, false), 1);
     EXPECT_TRUE(units.asked.empty());
-    hooks.upper = EditorUpperTab::OpticTemp;
+    Watch w;
+    w.optics = true;
+    feed.setWatch(w);
     ASSERT_EQ(optics.RdOptTempSts(false, false), 1);
     EXPECT_EQ(units.count(0x07), 3);
-    EXPECT_EQ(hooks.topologyShown, 0); // neighbours are taken only with the full read
+    EXPECT_FALSE(optics.topology().complete); // neighbours are taken only with the full read
     EXPECT_EQ(optics.next_unit[0][1], kNoNextUnit);
     state.mode = 0;
     units.asked.clear();
@@ -239,7 +243,7 @@ TEST_F(OpticsTest, ALinkFailureEndsTheReadAndWritesNoLine)
     units.on({0x07, 0}, optical(0, 0, k0dBm, 0, 0, k0dBm, 0x01));
     EXPECT_EQ(optics.RdOptTempSts(true, true), -22);
     EXPECT_EQ(units.count(0x07), 2);
-    EXPECT_EQ(hooks.topologyShown, 0);
+    EXPECT_FALSE(optics.topology().complete);
     EXPECT_EQ(state.OptLogTime, clock); // still due
     QFile f(logs.OptLogFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -248,19 +252,13 @@ TEST_F(OpticsTest, ALinkFailureEndsTheReadAndWritesNoLine)
 
 TEST_F(OpticsTest, CaptionsAndFacades)
 {
-    model.vxbs.units[1].name = "Stage";
     optics.UpdateOpticTempUnitName();
-    EXPECT_EQ(hooks.opticCaptions[1], "ID2: Stage");
-    EXPECT_EQ(hooks.opticCaptions[2], "ID3: Unit-3");
-
-    scriptLine();
-    ASSERT_EQ(optics.RdOptTempSts(true, false), 1);
     optics.UpdateTopologyUnitName();
-    EXPECT_EQ(hooks.topologyNames[1], "Stage");
-    EXPECT_EQ(hooks.topologyNames.size(), 3u);
-
     optics.resetUnitPos();
-    EXPECT_EQ(hooks.resets, 1);
+    ASSERT_EQ(changes.changes.size(), 3u);
+    EXPECT_EQ(changes.changes[0].what, ChangeKind::Optics);
+    EXPECT_EQ(changes.changes[1].what, ChangeKind::Topology);
+    EXPECT_EQ(changes.changes[2].what, ChangeKind::Topology);
     EXPECT_TRUE(optics.opticLinesDue());
     state.errorDialogBlocks = true;
     EXPECT_FALSE(optics.opticLinesDue());

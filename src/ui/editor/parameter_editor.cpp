@@ -300,7 +300,10 @@ void ParameterEditor::onChange(const Change& ch)
             appearance_->refresh();
         break;
     case ChangeKind::Optics:
-        if (upperTab() == EditorUpperTab::OpticTemp)
+        // An optical alarm (its code in `number`) brings the optical page to the front.
+        if (ch.number > 1 && upperTab() != EditorUpperTab::OpticTemp)
+            showUpperTab(EditorUpperTab::OpticTemp);
+        else if (upperTab() == EditorUpperTab::OpticTemp)
             optics_->refresh();
         break;
     case ChangeKind::Topology:

@@ -5,7 +5,6 @@
 // redraw, and tells the core which pages are showing (Console::setWatch).
 
 #include "base/change_feed.h"
-#include "monitor/meter_hooks.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -29,6 +28,10 @@ class SystemPage;
 class TopologyPage;
 class UnitPage;
 struct ConsoleSettings;
+
+// The editor's pages.
+enum class EditorUpperTab { None, Appearance, System, OpticTemp, Unit };
+enum class EditorLowerTab { None, Topology, Module, Box };
 
 class ParameterEditor : public QWidget {
     Q_OBJECT

@@ -3,6 +3,8 @@
 // cell one value of it. Cells name the model field they show by kind and index, so that a view reads the
 // model anew each time and holds no copy of it.
 
+#include "ui/level_colours.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -75,7 +77,8 @@ struct CellView {
     bool pending = false;  // a typed value not yet applied
     bool editable = false; // box writable / button enabled
     bool visible = true;
-    bool steps = false; // shows 1 dB step buttons
+    bool steps = false;               // shows 1 dB step buttons
+    LedColour led = LedColour::White; // level cells
 };
 
 // Colours of the editing conventions.

@@ -6,7 +6,6 @@
 #include "model/gain_rule.h"
 #include "model/module_views.h"
 #include "model/type_text.h"
-#include "monitor/meters_display.h"
 #include "monitor/status_reader.h"
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
@@ -577,7 +576,7 @@ CellView StripModel::view(const Cell& cl) const
             if (cl.index >= 0 && cl.index < CcsBox::kPeaks)
                 peak = b->peak[size_t(cl.index)];
         }
-        v.text = SetLevelLedColor(peak);
+        v.led = ledColourOfPeak(peak);
         return v;
     }
     case CellKind::Routing:

@@ -48,19 +48,6 @@ QString wideCaption(ToggleKind t)
     }
 }
 
-QString ledColour(const QString& letter)
-{
-    if (letter == QLatin1String("r"))
-        return QStringLiteral("red");
-    if (letter == QLatin1String("g"))
-        return QStringLiteral("limegreen");
-    if (letter == QLatin1String("y"))
-        return QStringLiteral("yellow");
-    if (letter == QLatin1String("b"))
-        return QStringLiteral("dodgerblue");
-    return QStringLiteral("white");
-}
-
 bool isNumberBox(CellKind k)
 {
     return k == CellKind::Routing || k == CellKind::Group || k == CellKind::Listen || k == CellKind::BoxGpi ||
@@ -407,7 +394,7 @@ void StripPage::refreshSlot(Slot& s, bool keepText)
             s.widget->setStyleSheet(v.on ? QStringLiteral("color: darkred; font-weight: bold;") : QString());
         return;
     case CellKind::Level:
-        s.widget->setStyleSheet(QStringLiteral("background-color: %1;").arg(ledColour(v.text)));
+        s.widget->setStyleSheet(QStringLiteral("background-color: %1;").arg(ledColour(v.led).name()));
         return;
     case CellKind::Toggle: {
         auto* b = static_cast<QPushButton*>(s.widget);
