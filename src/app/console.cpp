@@ -357,6 +357,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     steps_ = std::make_unique<Steps>(*this);
     polling_ = std::make_unique<PollingCycle>(state_, *ui_, texts_, *steps_, *modeHooks_);
     polling_->configureStart(config_.iniMode, QString());
+    configFiles_->setPollingCycle(polling_.get());
 }
 
 Console::~Console()

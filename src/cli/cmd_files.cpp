@@ -62,7 +62,7 @@ bool loadOffLine(CliContext& ctx, Console& c, ConfigFiles& files, const QString&
     const int r = files.LoadCsvFile(path, false, LoadRequest{Section::All});
     if (r == LoadResult::Loaded) {
         files.takeOverLoadedModel();
-        c.state().sysSts = PollState::Searching;
+        c.polling().returnToSearch();
         return true;
     }
     const QString text = files.loadErrorText(r);

@@ -715,9 +715,10 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
         }
         if (targets_)
             targets_->RestructRoutingList();
-        if (state_.offLine())
-            state_.sysSts =
-                PollState(uint8_t(PollState::TakeOverFile) + (r == LoadResult::NamesOnly ? 1 : 0) + (bk ? 2 : 0));
+        if (state_.offLine() && polling_)
+            polling_->takeOverLoadedFile(r == LoadResult::NamesOnly ? PollingCycle::LoadedPart::NamesOnly
+                                                                    : PollingCycle::LoadedPart::WholeFile,
+                                         bk ? PollingCycle::LoadedFrom::Backup : PollingCycle::LoadedFrom::ChosenFile);
         if (r != LoadResult::NamesOnly) {
             set_changed = false;
             model_.CopyRtNoName2Bup();

@@ -10,6 +10,7 @@
 #include "config_file/csv_document.h"
 #include "config_file/recent_files.h"
 #include "link/name_codec.h"
+#include "monitor/polling_cycle.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,6 +57,9 @@ class ConfigFiles {
 public:
     ConfigFiles(SystemModel& model, ConsoleState& state, UiPort& ui, const MessageTables& texts, Backups& backups,
                 RecentFiles& recent, Clock& clock, ConfigApplyTargets* targets = nullptr);
+    // The cycle that takes a file loaded OFF-LINE over at its next tick (none: the file stays in the
+    // temporary model until takeOverLoadedModel() is called).
+    void setPollingCycle(PollingCycle* polling) { polling_ = polling; }
 
     // --- the current file
     QString filename;
@@ -135,6 +139,7 @@ private:
     RecentFiles& recent_;
     Clock& clock_;
     ConfigApplyTargets* targets_;
+    PollingCycle* polling_ = nullptr;
     UnitDifferences diff_;
     bool loadingCsv = false;
     bool tmpFromLoad_ = false;

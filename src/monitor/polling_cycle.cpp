@@ -236,6 +236,17 @@ void PollingCycle::InitStaticData(bool resetTabs, PollState state)
     steps_.staticDataReset(resetTabs);
 }
 
+void PollingCycle::takeOverLoadedFile(LoadedPart part, LoadedFrom from)
+{
+    s_.sysSts = PollState(uint8_t(PollState::TakeOverFile) + (part == LoadedPart::NamesOnly ? 1 : 0) +
+                          (from == LoadedFrom::Backup ? 2 : 0));
+}
+
+void PollingCycle::returnToSearch()
+{
+    s_.sysSts = PollState::Searching;
+}
+
 int PollingCycle::searchPort()
 {
     setInterval(kSearchIntervalMs);

@@ -68,6 +68,14 @@ public:
     int checkNetworkStability();
     void InitStaticData(bool resetTabs, PollState state);
 
+    // --- hand-overs: the only ways code outside the cycle changes the polling state
+    // A configuration file was read OFF-LINE: the next tick makes it the live model (system status 10..13).
+    enum class LoadedPart { WholeFile, NamesOnly };
+    enum class LoadedFrom { ChosenFile, Backup };
+    void takeOverLoadedFile(LoadedPart part, LoadedFrom from);
+    // The model was replaced without a take-over tick (cvmctl loads a file OFF-LINE itself): back to state 0.
+    void returnToSearch();
+
     // --- modes
     ModeRequest requestMode(uint8_t mode);
     ModeRequest requestOffLine() { return requestMode(0); }

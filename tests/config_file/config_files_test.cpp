@@ -2,6 +2,7 @@
 
 #include "config_file/config_files.h"
 #include "config_fixture.h"
+#include "monitor/polling_fixture.h"
 #include "support/recording_ui_port.h"
 
 #include "base/clock.h"
@@ -28,6 +29,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         backups = std::make_unique<Backups>(dir.filePath(QStringLiteral("csv")));
         files = std::make_unique<ConfigFiles>(model, state, ui, texts, *backups, recent, clock);
+        files->setPollingCycle(&polling);
         files->now = [this] { return stamp; };
         state.mode = 0; // OFF-LINE
         texts.set(MsgTable::WarMsgs, 30, QStringLiteral("Too many"));
@@ -55,6 +57,9 @@ protected:
     ManualClock clock;
     RecentFiles recent;
     std::unique_ptr<Backups> backups;
+    FakeSteps steps;
+    FakeModeHooks modeHooks;
+    PollingCycle polling{state, ui, texts, steps, modeHooks};
     std::unique_ptr<ConfigFiles> files;
     QDateTime stamp{QDate(2024, 3, 7), QTime(15, 30, 12)};
 };

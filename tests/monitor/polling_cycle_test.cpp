@@ -279,7 +279,11 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
 
 TEST_F(PollingTest, OffLineFileHandOver)
 {
+    using Part = PollingCycle::LoadedPart;
+    using From = PollingCycle::LoadedFrom;
     struct Case {
+        Part part;
+        From from;
         uint8_t state;
         bool takeOver;
         QString shown;
@@ -288,15 +292,16 @@ TEST_F(PollingTest, OffLineFileHandOver)
     steps.fileName = "C:/Users/op/cvm/backup/backup_20240501.csv";
     steps.rtNameFileName = "C:/names.csv";
     const Case cases[] = {
-        {10, true, steps.fileName, 46},
-        {11, false, steps.rtNameFileName, 53},
-        {12, true, "backup/backup_20240501.csv", 46},
-        {13, false, steps.rtNameFileName, 53},
+        {Part::WholeFile, From::ChosenFile, 10, true, steps.fileName, 46},
+        {Part::NamesOnly, From::ChosenFile, 11, false, steps.rtNameFileName, 53},
+        {Part::WholeFile, From::Backup, 12, true, "backup/backup_20240501.csv", 46},
+        {Part::NamesOnly, From::Backup, 13, false, steps.rtNameFileName, 53},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.state));
         state.mode = 0;
-        state.sysSts = PollState(c.state);
+        cycle->takeOverLoadedFile(c.part, c.from);
+        ASSERT_EQ(state.sysSts, PollState(c.state));
         state.tickCnt = 250;
         steps.clear();
         ui.log.clear();
