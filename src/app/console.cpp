@@ -5,6 +5,7 @@
 #include "app/feed_hooks.h"
 
 #include "base/culture_choice.h"
+#include "base/forwarding_ui_port.h"
 #include "base/message_loader.h"
 #include "config_file/backups.h"
 #include "config_file/config_files.h"
@@ -22,7 +23,7 @@
 #include "monitor/error_ui_port.h"
 #include "monitor/log_files.h"
 #include "monitor/meters.h"
-#include "monitor/mode_hooks.h"
+#include "monitor/mode_system.h"
 #include "monitor/optics.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
@@ -50,29 +51,12 @@ namespace cvm {
 // The UiPort of the file engine: everything goes through the console's port (status log, dialog
 // policy), except the file dialogs and the keyword selection, which only the real UI can answer. The
 // keyword selection also tells the apply which sections it is sending.
-class Console::FileUiPort final : public UiPort {
+class Console::FileUiPort final : public ForwardingUiPort {
 public:
-    FileUiPort(UiPort& engines, UiPort& real, ConfigTargets& targets) : e_(engines), real_(real), targets_(targets) {}
-
-    void AddStatusComment(const QString& text, int mode, const QString& colour) override
+    FileUiPort(UiPort& engines, UiPort& real, ConfigTargets& targets)
+        : ForwardingUiPort(engines), real_(real), targets_(targets)
     {
-        e_.AddStatusComment(text, mode, colour);
     }
-    void ShowErrorDialog(const QString& text, const QString& supplement, const QString& tag) override
-    {
-        e_.ShowErrorDialog(text, supplement, tag);
-    }
-    DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon, bool wait) override
-    {
-        return e_.ShowWarningDialog(message, buttons, icon, wait);
-    }
-    void SetWaitCursor(bool on) override { e_.SetWaitCursor(on); }
-    void appendStatusText(const QString& text, const QString& colour) override { e_.appendStatusText(text, colour); }
-    void openErrorDialog(const ErrorDialogSpec& spec) override { e_.openErrorDialog(spec); }
-    void bringErrorDialogToFront(const QString& tag) override { e_.bringErrorDialogToFront(tag); }
-    void closeErrorDialog(const QString& tag) override { e_.closeErrorDialog(tag); }
-    void setErrorDialogTopMost(const QString& tag, bool on) override { e_.setErrorDialogTopMost(tag, on); }
-    QSize screenSize() const override { return e_.screenSize(); }
 
     QString askFileName(bool save, const QString& filter, const QString& initialPath, int* filterIndex) override
     {
@@ -89,16 +73,25 @@ public:
     }
 
 private:
-    UiPort& e_;
     UiPort& real_;
     ConfigTargets& targets_;
 };
 
-// The mode change's questions about the loaded file are the file engine's; everything else goes to the
-// windows' hooks.
-class Console::FileModeHooks final : public ModeHooks {
+// The polling cycle's UiPort: the offer to save the off-line system before going on-line is the file
+// engine's (it asks and saves); everything else goes through the console's port.
+class Console::ModeUiPort final : public ForwardingUiPort {
 public:
-    FileModeHooks(ModeHooks& windows, Console& c) : w_(windows), c_(c) {}
+    ModeUiPort(UiPort& engines, Console& c) : ForwardingUiPort(engines), c_(c) {}
+    bool askSaveOffLineSystem() override { return !c_.configFiles_->ChkSaveFileBeforeModeChange(); }
+
+private:
+    Console& c_;
+};
+
+// What a mode change does to the loaded file and the model; the windows follow from the feed.
+class Console::ModeOps final : public ModeSystem {
+public:
+    explicit ModeOps(Console& c) : c_(c) {}
 
     bool routingNamesChanged() const override { return c_.model_.RtNoNameChanged(); }
     bool fileLoaded() const override { return !c_.configFiles_->filename.isEmpty(); }
@@ -108,33 +101,33 @@ public:
     {
         c_.model_.ClearAllRtNoName();
         c_.model_.CopyRtNoName2Bup();
-        w_.clearRoutingNames();
+        c_.feed_.publish(ChangeKind::Names);
     }
-    bool unitsPresent() const override { return c_.model_.vxbs.uNum() > 0 || w_.unitsPresent(); }
-    bool routingListLeaveEditMode() override { return w_.routingListLeaveEditMode(); }
-    bool offerSaveOffLineConfig() override { return !c_.configFiles_->ChkSaveFileBeforeModeChange(); }
-    void clearUnitSelection() override { w_.clearUnitSelection(); }
+    bool unitsPresent() const override { return c_.model_.vxbs.uNum() > 0; }
+    void clearUnitSelection() override
+    {
+        SystemModel& m = c_.model_;
+        m.seldUnit = m.seldSlot = m.seldBoxIdx = 255;
+        c_.feed_.publish(ChangeKind::Selection);
+    }
     void forgetLoadedFile() override
     {
         c_.configFiles_->ResetFileNameAndChanged();
-        w_.forgetLoadedFile();
+        c_.feed_.publish(ChangeKind::File);
     }
-    void resetKeyLockControls() override { w_.resetKeyLockControls(); }
-    void rebuildHaControlLater() override { w_.rebuildHaControlLater(); }
-    void checkGroupMembersWithoutRtNo() override { w_.checkGroupMembersWithoutRtNo(); }
-    void setSystemPageRoutingOptions(bool enabled) override { w_.setSystemPageRoutingOptions(enabled); }
-    void prepareEmptyOffLineSystem() override { w_.prepareEmptyOffLineSystem(); }
-    void hideTopology() override { w_.hideTopology(); }
-    void resetPendingValues() override { w_.resetPendingValues(); }
-    void defaultMadiChannels(bool force) override { w_.defaultMadiChannels(force); }
-    void refreshTreeAndEditorPage() override { w_.refreshTreeAndEditorPage(); }
-    void setClosePortEntryEnabled(bool on) override { w_.setClosePortEntryEnabled(on); }
-    void applyModeEnabling(uint8_t mode) override { w_.applyModeEnabling(mode); }
-    void updatePreferenceMenu(uint8_t mode) override { w_.updatePreferenceMenu(mode); }
-    bool portOpen() const override { return w_.portOpen(); }
+    void prepareEmptyOffLineSystem() override
+    {
+        SystemModel& m = c_.model_;
+        if (m.vxbs.uNum() != 0)
+            return;
+        // Every number is free in a system without units, and the twelve groups exist (empty).
+        m.ClearAvailableLrn();
+        m.ClearAvailableGpiNo();
+        m.CreateGrpList();
+    }
+    bool portOpen() const override { return c_.ports_->COM_ConnectSts(); }
 
 private:
-    ModeHooks& w_;
     Console& c_;
 };
 
@@ -212,6 +205,8 @@ public:
         return r;
     }
     void closeErrorDialogs() override { c_.errors_->CloseErrorDialogs(); }
+    // The windows left open for editing close themselves on this.
+    void closeWindows() override { c_.feed_.publish(ChangeKind::Reinitialised); }
     bool hasMrx72() const override { return c_.model_.isMrx72System(); }
 
     void setUpdateMenusEnabled(bool on) override
@@ -257,10 +252,6 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     }
     feedStatusHooks_ = std::make_unique<FeedStatusHooks>(*config_.statusHooks, feed_, model_);
     config_.statusHooks = feedStatusHooks_.get();
-    if (!config_.modeHooks) {
-        defaultModeHooks_ = std::make_unique<ModeHooks>();
-        config_.modeHooks = defaultModeHooks_.get();
-    }
     model_.sysParams.prefKeyLk = config_.keyLockPreference;
 
     LinkContext ctx;
@@ -352,10 +343,11 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     offline_ = std::make_unique<OfflineEditor>(model_, state_, *ui_, texts_, feed_);
     offline_->rereadRouting = [this](bool log) { configTargets_->RdAllRtNoAndGrp(false, log); };
     offline_->markConfigChanged = [this] { configFiles_->set_changed = true; };
-    modeHooks_ = std::make_unique<FileModeHooks>(*config_.modeHooks, *this);
+    modeOps_ = std::make_unique<ModeOps>(*this);
+    modeUi_ = std::make_unique<ModeUiPort>(*ui_, *this);
 
     steps_ = std::make_unique<Steps>(*this);
-    polling_ = std::make_unique<PollingCycle>(state_, *ui_, texts_, *steps_, *modeHooks_);
+    polling_ = std::make_unique<PollingCycle>(state_, *modeUi_, texts_, *steps_, *modeOps_);
     polling_->configureStart(config_.iniMode, QString());
     configFiles_->setPollingCycle(polling_.get());
 }
@@ -365,7 +357,8 @@ Console::~Console()
     // The engine detaches from the port before the port (possibly owned here) goes away.
     polling_.reset();
     steps_.reset();
-    modeHooks_.reset();
+    modeUi_.reset();
+    modeOps_.reset();
     offline_.reset();
     configFiles_.reset();
     fileUi_.reset();

@@ -51,7 +51,6 @@ class LogFiles;
 class StatusJournal;
 class Meters;
 class Optics;
-class ModeHooks;
 class PollingCycle;
 class PortManager;
 class RecentFiles;
@@ -92,7 +91,6 @@ struct ConsoleConfig {
     bool keyLockPreference = false;
     // The desktop console's windows; null: hooks that do nothing (headless).
     StatusHooks* statusHooks = nullptr;
-    ModeHooks* modeHooks = nullptr;
 };
 
 // The firmware update window's part in the polling cycle's hand-off; the desktop console sets it.
@@ -179,7 +177,8 @@ public:
 
 private:
     class Steps;
-    class FileModeHooks;
+    class ModeOps;
+    class ModeUiPort;
     class FileUiPort;
     // Optical power and temperature (with the topology map when `initial`), and the optical log.
     int readOptics(bool initial, bool writeLog);
@@ -201,7 +200,6 @@ private:
     std::unique_ptr<SerialPort> ownPort_;
     SerialPort* port_ = nullptr;
     std::unique_ptr<StatusHooks> defaultStatusHooks_;
-    std::unique_ptr<ModeHooks> defaultModeHooks_;
     std::unique_ptr<FeedStatusHooks> feedStatusHooks_; // publish what the status hooks mean
     std::unique_ptr<LinkEngine> engine_;
     std::unique_ptr<Commands> commands_;
@@ -231,7 +229,8 @@ private:
     std::unique_ptr<FileUiPort> fileUi_;
     std::unique_ptr<ConfigFiles> configFiles_;
     std::unique_ptr<OfflineEditor> offline_;
-    std::unique_ptr<FileModeHooks> modeHooks_;
+    std::unique_ptr<ModeOps> modeOps_;
+    std::unique_ptr<ModeUiPort> modeUi_;
     std::unique_ptr<Steps> steps_;
     std::unique_ptr<PollingCycle> polling_;
 };

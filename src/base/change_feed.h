@@ -34,6 +34,7 @@ enum class ChangeKind : uint8_t {
     File,           // the loaded configuration file, its changed flag, recent files
     Firmware,       // the firmware update state or the menus that depend on it
     CannotContinue, // the console cannot work with this system (the programs close or stop polling)
+    Reinitialised,  // the polling cycle started over (a failure, a changed system): editing windows close
     Selection,      // the core set the model's selection (seldUnit/seldSlot/seldBoxIdx); number: the position
                     // of the box to select among the selected module's boxes, when a box is meant
     ChannelMeter,   // the meter of the chosen channel: its channel, caption, value or visibility

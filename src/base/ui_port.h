@@ -97,6 +97,12 @@ public:
     // Before a change of the whole system (initialising parameters, clearing routings): the save prompt
     // and the automatic backup of the configuration files. False: the operator cancelled.
     virtual bool askSaveBeforeWholeChange() { return true; }
+    // Before a change of mode: the routing list window leaves its edit mode (asking about its pending edits
+    // itself). False: it stays in edit mode and the mode change stops.
+    virtual bool askLeaveRoutingEditMode() { return true; }
+    // Leaving OFF-LINE with units: the offer to save the off-line system (and the save). False: the
+    // operator cancelled and the mode change stops.
+    virtual bool askSaveOffLineSystem() { return true; }
     // The add dialog of an off-line unit or box; nothing when it was cancelled (the default).
     virtual std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& /*spec*/) { return std::nullopt; }
 };

@@ -16,8 +16,8 @@ constexpr int kLine = 17;
 
 } // namespace
 
-ModeSwitch::ModeSwitch(ConsoleState& state, UiPort& ui, const MessageTables& texts, ModeHooks& hooks)
-    : s_(state), ui_(ui), texts_(texts), hooks_(hooks)
+ModeSwitch::ModeSwitch(ConsoleState& state, UiPort& ui, const MessageTables& texts, ModeSystem& system)
+    : s_(state), ui_(ui), texts_(texts), sys_(system)
 {
 }
 
@@ -87,38 +87,35 @@ void ModeSwitch::log(const QString& text, const QString& colour)
 bool ModeSwitch::askAboutRoutingNames()
 {
     QString question = texts_.text(MsgTable::WarMsgs, 60);
-    if (hooks_.fileLoaded())
+    if (sys_.fileLoaded())
         question +=
-            texts_.text(MsgTable::WarMsgs, 19) + QStringLiteral("\r'") + hooks_.loadedFileName() + QLatin1Char('\'');
+            texts_.text(MsgTable::WarMsgs, 19) + QStringLiteral("\r'") + sys_.loadedFileName() + QLatin1Char('\'');
     else
         question += texts_.text(MsgTable::WarMsgs, 20);
     const DialogResult answer = ui_.ShowWarningDialog(question, DialogButtons::YesNoCancel, DialogIcon::Warning, true);
     // A box closed without an answer counts as Cancel, the safe default.
     if (answer != DialogResult::Yes && answer != DialogResult::No)
         return false;
-    return answer == DialogResult::No || hooks_.saveConfiguration();
+    return answer == DialogResult::No || sys_.saveConfiguration();
 }
 
 bool ModeSwitch::leaveOffLine(bool toControl)
 {
-    if (hooks_.unitsPresent()) {
+    if (sys_.unitsPresent()) {
         // MONITOR asked the routing list before anything else; CONTROL asks it here.
-        if (toControl && !hooks_.routingListLeaveEditMode())
+        if (toControl && !ui_.askLeaveRoutingEditMode())
             return false;
-        if (!hooks_.offerSaveOffLineConfig())
+        if (!ui_.askSaveOffLineSystem())
             return false;
     }
-    hooks_.clearUnitSelection();
-    hooks_.forgetLoadedFile();
-    if (!toControl)
-        hooks_.resetKeyLockControls();
-    hooks_.rebuildHaControlLater();
+    sys_.clearUnitSelection();
+    sys_.forgetLoadedFile();
     return true;
 }
 
 void ModeSwitch::fullReadIfConnected()
 {
-    if (s_.sysSts != PollState::Steady && (hadBeenOnline_ || hooks_.portOpen()))
+    if (s_.sysSts != PollState::Steady && (hadBeenOnline_ || sys_.portOpen()))
         s_.sysSts = PollState::ReadingSystem;
 }
 
@@ -132,7 +129,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
 
     // The edited routing-number names go only once the change is certain: a later question of the same
     // change can still cancel it, and the names must then still be there.
-    const bool dropRoutingNames = old == kOffLine && hooks_.routingNamesChanged();
+    const bool dropRoutingNames = old == kOffLine && sys_.routingNamesChanged();
     if (dropRoutingNames && !askAboutRoutingNames())
         return ModeChange::Aborted;
 
@@ -141,54 +138,42 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
             if (!leaveOffLine(true))
                 return ModeChange::Aborted;
         } else if (old == kMonitor) {
-            hooks_.routingListLeaveEditMode();
+            ui_.askLeaveRoutingEditMode();
         }
         fullReadIfConnected();
-        hooks_.setClosePortEntryEnabled(false);
-        hooks_.applyModeEnabling(kControl);
         s_.last_mode = old;
         s_.mode = kControl;
         if (old == kMonitor) {
-            hooks_.setSystemPageRoutingOptions(true);
-            hooks_.checkGroupMembersWithoutRtNo();
+            sys_.checkGroupMembersWithoutRtNo();
             log(texts_.text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
         }
     } else if (newMode == kMonitor) {
-        if (!hooks_.routingListLeaveEditMode())
+        if (!ui_.askLeaveRoutingEditMode())
             return ModeChange::Aborted;
         if (old == kOffLine && !leaveOffLine(false))
             return ModeChange::Aborted;
         fullReadIfConnected();
-        hooks_.setClosePortEntryEnabled(false);
-        hooks_.applyModeEnabling(kMonitor);
         s_.last_mode = old;
         s_.mode = kMonitor;
-        if (old == kControl)
-            hooks_.setSystemPageRoutingOptions(false);
     } else {
         s_.sysSts = PollState::Searching;
-        hooks_.setClosePortEntryEnabled(hadBeenOnline_);
-        if (!hooks_.unitsPresent()) {
-            hooks_.prepareEmptyOffLineSystem();
+        if (!sys_.unitsPresent()) {
+            sys_.prepareEmptyOffLineSystem();
             s_.fV = 2;
         }
-        hooks_.routingListLeaveEditMode();
-        hooks_.applyModeEnabling(kOffLine);
-        hooks_.hideTopology();
-        hooks_.resetPendingValues();
-        hooks_.defaultMadiChannels(old == kNoMode);
+        ui_.askLeaveRoutingEditMode();
+        sys_.resetPendingValues();
+        sys_.defaultMadiChannels(old == kNoMode);
         s_.last_mode = old;
         s_.mode = kOffLine;
-        hooks_.refreshTreeAndEditorPage();
     }
 
     if (dropRoutingNames)
-        hooks_.clearRoutingNames();
+        sys_.clearRoutingNames();
     if (newMode != kOffLine)
         hadBeenOnline_ = true;
     log(texts_.text(MsgTable::CurrStsStrs, 10) + QStringLiteral(" : ") + modeChgStr(old, newMode),
         QStringLiteral("Whitesmoke"));
-    hooks_.updatePreferenceMenu(newMode);
     return ModeChange::Changed;
 }
 

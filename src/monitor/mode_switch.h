@@ -1,9 +1,10 @@
 #pragma once
 // The operating mode: OFF-LINE (the link is not used), MONITOR (watch only) and CONTROL (edit), how a
-// change between them is made and when each may be chosen.
+// change between them is made and when each may be chosen. The change asks the operator through UiPort;
+// the windows follow it from the Mode change the console publishes once it is made.
 // Threads: user-interface thread only.
 
-#include "monitor/mode_hooks.h"
+#include "monitor/mode_system.h"
 
 #include <QString>
 #include <cstdint>
@@ -22,7 +23,7 @@ enum class ModeChange {
 
 class ModeSwitch {
 public:
-    ModeSwitch(ConsoleState& state, UiPort& ui, const MessageTables& texts, ModeHooks& hooks);
+    ModeSwitch(ConsoleState& state, UiPort& ui, const MessageTables& texts, ModeSystem& system);
 
     ModeChange SetOrUpdateModeSts(uint8_t newMode);
 
@@ -49,7 +50,7 @@ private:
     ConsoleState& s_;
     UiPort& ui_;
     const MessageTables& texts_;
-    ModeHooks& hooks_;
+    ModeSystem& sys_;
     bool hadBeenOnline_ = false;
 };
 

@@ -50,8 +50,8 @@ private:
 } // namespace
 
 PollingCycle::PollingCycle(ConsoleState& state, UiPort& ui, const MessageTables& texts, PollingSteps& steps,
-                           ModeHooks& modeHooks)
-    : s_(state), ui_(ui), texts_(texts), steps_(steps), modes_(state, ui, texts, modeHooks), busy_(state)
+                           ModeSystem& modeSystem)
+    : s_(state), ui_(ui), texts_(texts), steps_(steps), modes_(state, ui, texts, modeSystem), busy_(state)
 {
 }
 

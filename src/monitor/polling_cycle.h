@@ -45,7 +45,7 @@ public:
     };
 
     PollingCycle(ConsoleState& state, UiPort& ui, const MessageTables& texts, PollingSteps& steps,
-                 ModeHooks& modeHooks);
+                 ModeSystem& modeSystem);
     PollingCycle(const PollingCycle&) = delete;
     PollingCycle& operator=(const PollingCycle&) = delete;
 

@@ -96,6 +96,7 @@ MainWindow::~MainWindow()
     hooks_->attach(nullptr);
     feedSub_.reset();
     ui_.setAddDialogRunner({});
+    ui_.setRoutingEditLeaver({});
     ui_.setReporter(nullptr);
     ui_.setStatusWindow(nullptr);
     ui_.setLogForward({});
@@ -154,7 +155,6 @@ void MainWindow::startUp()
     cfg.dataFolder = opt_.dataFolder;
     cfg.keyLockPreference = settings_.keyLock;
     cfg.statusHooks = hooks_.get();
-    cfg.modeHooks = hooks_.get();
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
     ui_.setTexts(&console_->texts());
@@ -175,6 +175,7 @@ void MainWindow::startUp()
     installQtTranslations(culture_, qtTranslator_);
 
     ui_.setAddDialogRunner([this](const AddDialogSpec& spec) { return showAddDialog(spec); });
+    ui_.setRoutingEditLeaver([this] { return routingListLeaveEditMode(); });
     treeFacade_ = std::make_unique<DeviceTreeActions>(*console_);
     treeFacade_->selectionChanged = [this] { treeSelectionChanged(); };
     treeFacade_->addDelNode = [this](int code) { return console_->offline().addOrDeleteNode(code); };
@@ -566,8 +567,6 @@ void MainWindow::applyModeEnabling(uint8_t mode)
     updatePrefMenuEnabled(mode);
     updateStatusBar();
     refreshDeviceTree();
-    if (pref_)
-        pref_->updateEnabledStates();
     if (editor_)
         editor_->applyEnabling(mode);
 }

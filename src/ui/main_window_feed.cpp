@@ -1,7 +1,8 @@
 // The main window's own reactions to the change feed: the device tree follows the unit list and the
-// selection the core sets.
+// selection the core sets; menus, status bar and pages follow the operating mode.
 
 #include "app/console.h"
+#include "monitor/polling_cycle.h"
 #include "ui/device_tree.h"
 #include "ui/main_window.h"
 
@@ -18,6 +19,13 @@ void MainWindow::onFeed(const Change& change)
     case ChangeKind::Units:
         refreshDeviceTree();
         break;
+    case ChangeKind::Mode: {
+        const uint8_t mode = console_->state().mode;
+        // The port may be released OFF-LINE once the console has been on-line.
+        setClosePortEntryEnabled(mode == 0 && console_->polling().modeSwitch().hadBeenOnline());
+        applyModeEnabling(mode);
+        break;
+    }
     case ChangeKind::Selection:
         refreshDeviceTree();
         if (change.number >= 0 && tree_)

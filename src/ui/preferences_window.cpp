@@ -59,6 +59,12 @@ PreferencesWindow::PreferencesWindow(MainWindow& main, Console& console, QWidget
     setWindowTitle(kShortAppName + QStringLiteral(" - Preference"));
     build();
     hide();
+    feedSub_ = c_.feed().subscribe([this](const Change& ch) {
+        if (ch.what == ChangeKind::Mode)
+            updateEnabledStates();
+        else if (ch.what == ChangeKind::Reinitialised && isVisible())
+            forceClose();
+    });
 }
 
 void PreferencesWindow::build()

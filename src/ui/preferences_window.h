@@ -1,7 +1,10 @@
 #pragma once
 // The preferences window: the console's switches (as the Preferences menu has them), the auto-assigned
 // routing number, and the thresholds kept in the units (fader-on position of commentary boxes,
-// monitor-call level of remote boxes, level-indicator colours). Modeless; closing only hides it.
+// monitor-call level of remote boxes, level-indicator colours). Modeless; closing only hides it. Its
+// enabling follows the operating mode once a change is made; it closes when the polling cycle starts over.
+
+#include "base/change_feed.h"
 
 #include <QWidget>
 #include <array>
@@ -107,6 +110,7 @@ private:
     QSpinBox* yellowLevel_ = nullptr;
     QSpinBox* greenLevel_ = nullptr;
     bool shown_ = false;
+    ChangeFeed::Subscription feedSub_;
 };
 
 } // namespace cvm::ui

@@ -58,6 +58,8 @@ public:
     // Shows the add dialog of the off-line editor (the main window builds it).
     using AddDialogRunner = std::function<std::optional<AddDialogChoice>(const AddDialogSpec& spec)>;
     void setAddDialogRunner(AddDialogRunner r) { addDialogRunner_ = std::move(r); }
+    // Takes the routing list window out of its edit mode before a mode change; false: it stays.
+    void setRoutingEditLeaver(std::function<bool()> f) { routingEditLeaver_ = std::move(f); }
 
     // --- UiPort
     void AddStatusComment(const QString& text, int mode, const QString& colour) override;
@@ -72,6 +74,7 @@ public:
     QSize screenSize() const override;
     QString askFileName(bool save, const QString& filter, const QString& initialPath, int* filterIndex) override;
     DialogResult selectKeywords(uint16_t present, uint16_t& checked, bool& keep, bool keepEnabled) override;
+    bool askLeaveRoutingEditMode() override { return !routingEditLeaver_ || routingEditLeaver_(); }
     std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override
     {
         return addDialogRunner_ ? addDialogRunner_(spec) : std::nullopt;
@@ -98,6 +101,7 @@ private:
     FileDialogRunner fileRunner_;
     KeywordRunner keywordRunner_;
     AddDialogRunner addDialogRunner_;
+    std::function<bool()> routingEditLeaver_;
     std::map<QString, QPointer<ErrorDialog>> dialogs_;
     std::function<void(ErrorDialog&)> shownHook_;
     int waitDepth_ = 0;

@@ -66,6 +66,33 @@ TEST_F(FeedOnLine, TheFullReadTellsOfModeUnitsStateAndModuleValues)
         EXPECT_LT(c.unit, count);
 }
 
+// A unit error that means the system changed starts polling over: the windows left open for editing are
+// told to close, after the mode and state they would read are set.
+TEST_F(FeedOnLine, ASystemChangeTellsTheEditingWindowsToClose)
+{
+    tickUntilSteady();
+    feed->clear();
+    pty.system().raiseUnitError(7, {3});
+    for (int i = 0; i < 400 && !feed->has(ChangeKind::Reinitialised); ++i)
+        console->tick();
+    ASSERT_TRUE(feed->has(ChangeKind::Reinitialised));
+    EXPECT_EQ(console->state().sysSts, PollState::CheckingStability);
+}
+
+// The mode change is published once the new mode holds, so what a window reads then is the new mode.
+TEST_F(FeedOnLine, AModeChangeIsPublishedWithTheNewModeInPlace)
+{
+    tickUntilSteady();
+    std::vector<uint8_t> seen;
+    const ChangeFeed::Subscription sub = console->feed().subscribe([&](const Change& c) {
+        if (c.what == ChangeKind::Mode)
+            seen.push_back(console->state().mode);
+    });
+    ASSERT_TRUE(console->requestMode(2));
+    ASSERT_TRUE(console->requestMode(1));
+    EXPECT_EQ(seen, (std::vector<uint8_t>{2, 1}));
+}
+
 TEST_F(FeedOnLine, MetersOfTheWatchedStripOnlyWhileItIsWatched)
 {
     tickUntilSteady();

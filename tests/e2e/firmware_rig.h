@@ -11,7 +11,7 @@
 #include "link/posix_serial_port.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
-#include "monitor/mode_hooks.h"
+#include "monitor/mode_system.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
 #include "sim/sim_system.h"
@@ -130,7 +130,7 @@ public:
         engine = std::make_unique<LinkEngine>(port, ui, SystemClock::instance(), texts, ctx);
         engineLink = std::make_unique<EngineFirmwareLink>(*engine);
         link = std::make_unique<CountingLink>(*engineLink);
-        polling = std::make_unique<PollingCycle>(state, ui, texts, steps, modeHooks);
+        polling = std::make_unique<PollingCycle>(state, ui, texts, steps, modeSystem);
         FirmwareEnvironment env;
         env.restartPollingTimer = [this] { polling->restartTimer(); };
         env.pollingStateChanged = [this](int s) { mirror.store(s); };
@@ -198,7 +198,7 @@ public:
     FirmwareTextInbox inbox;
     FirmwareHooks hooks;
     SteadySteps steps;
-    ModeHooks modeHooks;
+    ModeSystem modeSystem;
     std::atomic<int> mirror{3};
     PosixSerialPort port;
     std::unique_ptr<LinkEngine> engine;

@@ -16,6 +16,7 @@ protected:
         ui.log.clear();
         ui.warnings.clear();
         hooks.calls.clear();
+        ui.questions.clear();
         steps.clear();
     }
     ModeChange change(uint8_t mode) { return cycle->modeSwitch().SetOrUpdateModeSts(mode); }
@@ -59,7 +60,7 @@ TEST_F(ModeTest, StartFileStartsOffLineAndIsOpenedOnTheFirstTick)
     EXPECT_TRUE(steps.called("openStartFile:C:/show.csv"));
     EXPECT_FALSE(steps.called("portCheck"));
     EXPECT_TRUE(hooks.called("defaultMadi(force)"));
-    EXPECT_FALSE(hooks.closePortEntry) << "the console has not been on-line yet";
+    EXPECT_FALSE(cycle->modeSwitch().hadBeenOnline()) << "the port-release entry stays off";
 }
 
 TEST_F(ModeTest, StoredModeOutOfRangeStartsOffLine)
@@ -139,8 +140,8 @@ TEST_F(ModeTest, LeavingOffLine)
         SetUp();
         startIn(0);
         hooks.units = c.units;
-        hooks.leaveEditOk = c.leaveEditOk;
-        hooks.offerSaveOk = c.offerSaveOk;
+        ui.leaveEditAnswer = c.leaveEditOk;
+        ui.offerSaveAnswer = c.offerSaveOk;
         hooks.namesChanged = c.namesEdited;
         ui.answers = {DialogResult::No};
         EXPECT_EQ(change(c.target), c.result);
@@ -149,8 +150,9 @@ TEST_F(ModeTest, LeavingOffLine)
         EXPECT_EQ(state.mode, changed ? c.target : 0);
         EXPECT_EQ(hooks.called("forgetLoadedFile"), changed);
         EXPECT_EQ(hooks.called("clearUnitSelection"), changed);
-        EXPECT_EQ(hooks.called("resetKeyLockControls"), changed && c.target == 1);
-        EXPECT_EQ(hooks.called("applyModeEnabling:" + std::to_string(c.target)), changed);
+        // The operator is asked about the save only once the routing list has left its edit mode.
+        EXPECT_EQ(ui.questions.contains("offerSave"), c.units && c.leaveEditOk);
+        EXPECT_EQ(ui.questions.contains("leaveEditMode"), c.units || c.target == 1);
         // Never on-line and no port open: the port search starts from state 0.
         EXPECT_EQ(state.sysSts, PollState::Searching);
     }
@@ -164,8 +166,8 @@ TEST_F(ModeTest, MonitorToControlAndBack)
     EXPECT_EQ(state.mode, 2);
     EXPECT_EQ(state.last_mode, 1);
     EXPECT_EQ(state.sysSts, PollState::ReadingSystem) << "the console was on-line: a full read follows";
-    EXPECT_TRUE(hooks.called("routingOptions(on)"));
     EXPECT_TRUE(hooks.called("checkGroupMembers"));
+    EXPECT_EQ(ui.questions, QStringList{"leaveEditMode"});
     ASSERT_EQ(ui.log.size(), 2);
     EXPECT_EQ(ui.log[0].text, "CS59");
     EXPECT_EQ(ui.log[0].colour, "Lightgreen");
@@ -175,7 +177,7 @@ TEST_F(ModeTest, MonitorToControlAndBack)
     hooks.calls.clear();
     EXPECT_EQ(change(1), ModeChange::Changed);
     EXPECT_EQ(state.sysSts, PollState::Steady) << "steady polling goes on";
-    EXPECT_TRUE(hooks.called("routingOptions(off)"));
+    EXPECT_FALSE(hooks.called("checkGroupMembers"));
     EXPECT_EQ(change(1), ModeChange::Unchanged);
 }
 
@@ -188,10 +190,10 @@ TEST_F(ModeTest, GoingOffLine)
     EXPECT_EQ(state.mode, 0);
     EXPECT_EQ(state.sysSts, PollState::Searching);
     EXPECT_EQ(state.fV, 2) << "an empty system is edited in the newest protocol variant";
-    EXPECT_TRUE(hooks.closePortEntry) << "the console had been on-line: the port may be released";
-    for (const char* h : {"prepareEmptyOffLineSystem", "hideTopology", "resetPendingValues", "defaultMadi",
-                          "refreshTreeAndEditorPage", "updatePreferenceMenu:0"})
+    EXPECT_TRUE(cycle->modeSwitch().hadBeenOnline()) << "the console had been on-line: the port may be released";
+    for (const char* h : {"prepareEmptyOffLineSystem", "resetPendingValues", "defaultMadi"})
         EXPECT_TRUE(hooks.called(h)) << h;
+    EXPECT_EQ(ui.questions, QStringList{"leaveEditMode"});
 }
 
 TEST_F(ModeTest, ModeItemsFollowTheStateAndTheEditor)

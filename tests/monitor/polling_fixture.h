@@ -4,7 +4,7 @@
 
 #include "base/message_tables.h"
 #include "monitor/console_state.h"
-#include "monitor/mode_hooks.h"
+#include "monitor/mode_system.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
 #include "support/recording_ui_port.h"
@@ -184,7 +184,7 @@ private:
     }
 };
 
-class FakeModeHooks : public ModeHooks {
+class FakeModeSystem : public ModeSystem {
 public:
     bool routingNamesChanged() const override { return namesChanged; }
     bool fileLoaded() const override { return !file.isEmpty(); }
@@ -196,30 +196,12 @@ public:
     }
     void clearRoutingNames() override { note("clearRoutingNames"); }
     bool unitsPresent() const override { return units; }
-    bool routingListLeaveEditMode() override
-    {
-        note("leaveEditMode");
-        return leaveEditOk;
-    }
-    bool offerSaveOffLineConfig() override
-    {
-        note("offerSave");
-        return offerSaveOk;
-    }
     void clearUnitSelection() override { note("clearUnitSelection"); }
     void forgetLoadedFile() override { note("forgetLoadedFile"); }
-    void resetKeyLockControls() override { note("resetKeyLockControls"); }
-    void rebuildHaControlLater() override { note("rebuildHaControlLater"); }
     void checkGroupMembersWithoutRtNo() override { note("checkGroupMembers"); }
-    void setSystemPageRoutingOptions(bool on) override { note(on ? "routingOptions(on)" : "routingOptions(off)"); }
     void prepareEmptyOffLineSystem() override { note("prepareEmptyOffLineSystem"); }
-    void hideTopology() override { note("hideTopology"); }
     void resetPendingValues() override { note("resetPendingValues"); }
     void defaultMadiChannels(bool force) override { note(force ? "defaultMadi(force)" : "defaultMadi"); }
-    void refreshTreeAndEditorPage() override { note("refreshTreeAndEditorPage"); }
-    void setClosePortEntryEnabled(bool on) override { closePortEntry = on; }
-    void applyModeEnabling(uint8_t mode) override { note("applyModeEnabling:" + std::to_string(mode)); }
-    void updatePreferenceMenu(uint8_t mode) override { note("updatePreferenceMenu:" + std::to_string(mode)); }
     bool portOpen() const override { return open; }
 
     bool called(const std::string& name) const
@@ -236,10 +218,7 @@ public:
     QString file;
     bool saveOk = true;
     bool units = true;
-    bool leaveEditOk = true;
-    bool offerSaveOk = true;
     bool open = false;
-    bool closePortEntry = false;
 
 private:
     void note(std::string c) { calls.push_back(std::move(c)); }
@@ -288,7 +267,7 @@ protected:
     RecordingUiPort ui;
     MessageTables texts;
     FakeSteps steps;
-    FakeModeHooks hooks;
+    FakeModeSystem hooks;
     std::unique_ptr<PollingCycle> cycle;
 };
 

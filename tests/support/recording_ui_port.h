@@ -87,6 +87,20 @@ public:
         topMostCalls.append({tag, on});
     }
     QSize screenSize() const override { return screen; }
+    // The mode change's questions: recorded by name ("leaveEditMode", "offerSave") and answered from the
+    // two flags.
+    bool askLeaveRoutingEditMode() override
+    {
+        std::lock_guard g(m_);
+        questions.append(QStringLiteral("leaveEditMode"));
+        return leaveEditAnswer;
+    }
+    bool askSaveOffLineSystem() override
+    {
+        std::lock_guard g(m_);
+        questions.append(QStringLiteral("offerSave"));
+        return offerSaveAnswer;
+    }
     // The add dialog: answered from `addChoices` (cancelled when empty).
     std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override
     {
@@ -111,6 +125,9 @@ public:
     QSize screen{1920, 1080};
     std::function<void(const ErrorDialogSpec&)> onOpenErrorDialog;
     std::deque<AddDialogChoice> addChoices;
+    QStringList questions;
+    bool leaveEditAnswer = true;
+    bool offerSaveAnswer = true;
     std::vector<AddDialogSpec> addSpecs;
 
 private:
