@@ -58,8 +58,8 @@ protected:
     RecentFiles recent;
     std::unique_ptr<Backups> backups;
     FakeSteps steps;
-    FakeModeHooks modeHooks;
-    PollingCycle polling{state, ui, texts, steps, modeHooks};
+    FakeModeSystem modeSystem;
+    PollingCycle polling{state, ui, texts, steps, modeSystem};
     std::unique_ptr<ConfigFiles> files;
     QDateTime stamp{QDate(2024, 3, 7), QTime(15, 30, 12)};
 };
