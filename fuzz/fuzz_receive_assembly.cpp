@@ -5,24 +5,14 @@
 
 #include "base/clock.h"
 #include "base/message_tables.h"
-#include "base/ui_port.h"
 #include "link/link_engine.h"
 #include "link/receive_assembly.h"
 #include "link/scripted_port.h"
+#include "tests/support/quiet_ui_port.h"
 
 #include <cstdlib>
 
 namespace {
-
-class SilentUi final : public cvm::UiPort {
-public:
-    void AddStatusComment(const QString&, int, const QString&) override {}
-    void ShowErrorDialog(const QString&, const QString&, const QString&) override {}
-    cvm::DialogResult ShowWarningDialog(const QString&, cvm::DialogButtons, cvm::DialogIcon, bool) override
-    {
-        return cvm::DialogResult::Ok;
-    }
-};
 
 void checkScan(const uint8_t* d, size_t n)
 {
@@ -48,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     cvm::ManualClock clock;
-    SilentUi ui;
+    cvm::test::QuietUiPort ui;
+    ui.answer = cvm::DialogResult::Ok;
     cvm::MessageTables texts;
     cvm::ScriptedPort port;
     cvm::LinkContext ctx;

@@ -13,10 +13,9 @@
 #include "params/mic_params.h"
 #include "params/names.h"
 #include "sim/demo_link.h"
+#include "support/console_rig.h"
 #include "support/recording_ui_port.h"
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -126,30 +125,17 @@ protected:
         QString why;
         ASSERT_TRUE(demo.start(QString(), &why)) << why.toStdString();
         port = std::make_unique<LossyPort>(demo.port());
-        ConsoleConfig cfg;
-        cfg.iniMode = 2; // CONTROL
-        cfg.opticalLog = false;
-        cfg.port = port.get();
-        cfg.fixedPorts = {QString::fromLatin1(sim::DemoLink::kPortName)};
-        cfg.systemPorts = false;
-        cfg.resourceFolder = QStringLiteral(CVM_SOURCE_DIR);
-        cfg.logFolder = dir.filePath(QStringLiteral("logs"));
-        cfg.dataFolder = dir.filePath(QStringLiteral("data"));
-        console = std::make_unique<Console>(ui, cfg);
-        QString message;
-        console->loadTexts(&message);
-        QElapsedTimer t;
-        t.start();
-        while (!console->steady() && t.elapsed() < 60000) {
-            console->tick();
-            console->polling().busyGate().Application_Idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console->timerInterval(), 50)));
-        }
-        ASSERT_TRUE(console->steady());
+        rig = std::make_unique<ConsoleOnPort>(ui, QString(), 2); // CONTROL
+        rig->config().port = port.get();
+        rig->config().fixedPorts = {QString::fromLatin1(sim::DemoLink::kPortName)};
+        rig->afterTick = [](Console& c) { c.polling().busyGate().Application_Idle(); };
+        rig->start();
+        console = &rig->console();
+        ASSERT_TRUE(rig->tickUntilSteady());
     }
     void TearDown() override
     {
-        console.reset();
+        rig.reset();
         port.reset();
         demo.stop();
     }
@@ -172,11 +158,11 @@ protected:
     }
     QString lastLine() const { return ui.statusTexts.isEmpty() ? QString() : ui.statusTexts.back().text; }
 
-    QTemporaryDir dir;
     RecordingUiPort ui;
     sim::DemoLink demo;
     std::unique_ptr<LossyPort> port;
-    std::unique_ptr<Console> console;
+    std::unique_ptr<ConsoleOnPort> rig;
+    Console* console = nullptr;
 };
 
 TEST_F(WriteReadBackOnLine, ALostAnswerIsReadBackBeforeAnythingElseAndTellsWhatTheUnitHolds)

@@ -60,6 +60,8 @@ public:
             if (t.elapsed() >= limitMs)
                 return false;
             console_->tick();
+            if (afterTick)
+                afterTick(*console_);
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(console_->timerInterval(), maxPauseMs)));
         }
         return true;
@@ -69,6 +71,10 @@ public:
     {
         return tickUntil([this] { return console_->steady(); }, limitMs, maxPauseMs);
     }
+
+    // Called after every tick of the loops above (what the desktop's event loop does between its timer's
+    // ticks, for instance).
+    std::function<void(Console&)> afterTick;
 
 private:
     UiPort& ui_;
