@@ -1,5 +1,6 @@
 #include "app/console.h"
 #include "app/write_read_back.h"
+#include "base/log_line.h"
 
 #include "app/config_targets.h"
 #include "app/feed_hooks.h"
@@ -329,8 +330,8 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         if (journal_->open(logFiles_->nextJournalFileName(), &error))
             log_.setLineWriter([j = journal_.get()](const QString& line) { j->write(line); });
         else
-            ui_->AddStatusComment(QStringLiteral("The session journal cannot be written: ") + error, 0x11,
-                                  QStringLiteral("Yellow"));
+            ui_->AddStatusComment(QStringLiteral("The session journal cannot be written: ") + error, LogMode::FullLine,
+                                  LogColour::Yellow);
     }
 
     backups_ = std::make_unique<Backups>(config_.dataFolder.isEmpty() ? QString() : config_.dataFolder + "/csv");
@@ -405,7 +406,7 @@ bool Console::applyNameCodePage(const QString& culture)
     if (!codec.isValid())
         ui_->AddStatusComment(QStringLiteral("Unknown code page for unit names: ") + wanted + QStringLiteral(" (") +
                                   codec.codePage() + QStringLiteral(" is used)"),
-                              0x11, QStringLiteral("Yellow"));
+                              LogMode::FullLine, LogColour::Yellow);
     return codec.isValid();
 }
 
@@ -417,7 +418,7 @@ int Console::loadTexts(QString* message)
     const MessageLoadResult r = MessageLoader::load(folder, choice.culture, texts_);
     applyNameCodePage(choice.culture.isEmpty() ? systemUiCultureName() : choice.culture);
     for (const ResourceWarning& w : r.warnings)
-        ui_->AddStatusComment(w.toString(), 17, QStringLiteral("Yellow"));
+        ui_->AddStatusComment(w.toString(), LogMode::FullLine, LogColour::Yellow);
     if (r.status != kMsgLoadOk && message)
         *message = r.message;
     return r.status == kMsgLoadOk ? 1 : r.status;

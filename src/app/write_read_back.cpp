@@ -1,4 +1,5 @@
 #include "app/write_read_back.h"
+#include "base/log_line.h"
 
 #include "base/change_feed.h"
 #include "base/link_result.h"
@@ -15,7 +16,6 @@ namespace cvm {
 
 namespace {
 
-constexpr int kFullLine = 0x11;
 constexpr int kBoxLinkSlotBase = 12; // a box channel is addressed through its virtual slot + 12
 constexpr int kModuleSlots = 11;
 
@@ -201,21 +201,22 @@ WriteReadBack::Outcome WriteReadBack::clock(const Frame& w)
 void WriteReadBack::report(const Outcome& o, int rc)
 {
     QString text = QStringLiteral("The unit's answer to the change was lost (%1); ").arg(linkResultName(rc));
-    QString colour = QStringLiteral("Yellow");
+    QString colour = LogColour::Yellow;
     if (!o.read) {
         text += o.where.isEmpty() ? QStringLiteral("the change may or may not have been made")
                                   : QStringLiteral("it could not be read back: the change may or may not have "
                                                    "been made");
-        colour = QStringLiteral("OrangeRed");
+        colour = LogColour::OrangeRed;
     } else if (o.held == Held::Yes) {
         text += QStringLiteral("read back, the change was made");
-        colour = QStringLiteral("Lightgreen");
+        colour = LogColour::Lightgreen;
     } else if (o.held == Held::No) {
         text += QStringLiteral("read back, the change was not made; the unit's value is shown");
     } else {
         text += QStringLiteral("read back, the unit's values are shown");
     }
-    p_.ui.AddStatusComment(text + (o.where.isEmpty() ? QString() : QStringLiteral(": ") + o.where), kFullLine, colour);
+    p_.ui.AddStatusComment(text + (o.where.isEmpty() ? QString() : QStringLiteral(": ") + o.where), LogMode::FullLine,
+                           colour);
 }
 
 } // namespace cvm

@@ -1,6 +1,7 @@
 // cvmctl firmware: updates the firmware (or the main FPGA program) of every unit of the connected system.
 
 #include "app/console.h"
+#include "base/log_line.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "firmware/firmware_file.h"
@@ -59,7 +60,10 @@ public:
         ctx_.out << t;
         ctx_.out.flush();
     }
-    void unitLine(const QString& line) override { ctx_.ui.AddStatusComment(line, 17, QStringLiteral("WhiteSmoke")); }
+    void unitLine(const QString& line) override
+    {
+        ctx_.ui.AddStatusComment(line, LogMode::FullLine, LogColour::WhiteSmoke);
+    }
     void progressChanged(int value, const QString& label) override
     {
         if (value == value_ && label == label_)

@@ -1,4 +1,5 @@
 #include "config_file/config_apply.h"
+#include "base/log_line.h"
 
 #include "base/clock.h"
 #include "base/message_tables.h"
@@ -20,7 +21,6 @@ namespace cvm {
 namespace {
 
 // Every apply event is a complete time-stamped line of its own.
-constexpr int kFullLine = 0x11;
 
 constexpr int kPhantom = 8;
 constexpr int kPad = 4;
@@ -323,8 +323,8 @@ int ConfigApply::SetTmpParamActually(uint16_t keys)
 int ConfigApply::restoreAfterFailure(const VxbList& previous, int result)
 {
     const bool ok = t_.restoreRoutings(previous) == 1;
-    ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, ok ? 72 : 73), kFullLine,
-                         ok ? QStringLiteral("Yellow") : QStringLiteral("OrangeRed"));
+    ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, ok ? 72 : 73), LogMode::FullLine,
+                         ok ? LogColour::Yellow : LogColour::OrangeRed);
     return result;
 }
 
@@ -394,7 +394,7 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
         QString logLine = texts_.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ");
         for (const QString& i : items)
             logLine += InSqar(i);
-        ui_.AddStatusComment(logLine, kFullLine, QStringLiteral("WhiteSmoke"));
+        ui_.AddStatusComment(logLine, LogMode::FullLine, LogColour::WhiteSmoke);
         if (state_.offLine()) {
             model_.sysParams.ClkMstrUnit = tmp.ClkMstrUnit;
             model_.sysParams.ClkSrc = tmp.ClkSrc;
@@ -410,8 +410,8 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
         const QString q = texts_.text(MsgTable::WarMsgs, 4) + note + QStringLiteral("\r\r") + InSqar(master);
         if (ui_.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Warning, true) != DialogResult::Ok)
             return 0;
-        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ") + InSqar(master), kFullLine,
-                             QStringLiteral("WhiteSmoke"));
+        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ") + InSqar(master),
+                             LogMode::FullLine, LogColour::WhiteSmoke);
         if (!state_.offLine()) {
             if (const int r = t_.cmdSetMasterClk(cur.ClkMstrUnit, cur.ClkSrc, cur.Fs); r != 1)
                 return r;
@@ -419,7 +419,7 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
     }
     if (model_.isMrx72System()) {
         clock_.sleepMs(3000);
-        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), kFullLine, QStringLiteral("Lightgreen"));
+        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
     }
     chg_bm = bits;
     return 1;

@@ -1,4 +1,5 @@
 #include "config_file/config_files.h"
+#include "base/log_line.h"
 
 #include "base/clock.h"
 #include "base/message_tables.h"
@@ -20,7 +21,6 @@ namespace cvm {
 
 namespace {
 // Every file event is a complete time-stamped line of its own: one left open runs into the next.
-constexpr int kFullLine = 0x11;
 } // namespace
 
 // Holds stepRunning for the length of a file operation when it was free. Everything runs on one thread, so a
@@ -117,7 +117,7 @@ void ConfigFiles::logLine(int index, const QString& item, const QString& colour)
 {
     ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, index) +
                              (item.isEmpty() ? QString() : QStringLiteral(": ") + InSqar(item)),
-                         kFullLine, colour);
+                         LogMode::FullLine, colour);
 }
 
 void ConfigFiles::ChangeFileName(const QString& name, bool upd_rfn)
@@ -444,7 +444,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         // Not silently: the operator must learn that this file is not one the console reads.
         const QString why = warning(37) + QStringLiteral(" ") + texts_.text(MsgTable::LCF_ErrMsg, 1) +
                             (version == 255 ? QString() : QStringLiteral(" (VER %1)").arg(version));
-        ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), kFullLine, QStringLiteral("Yellow"));
+        ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), LogMode::FullLine, LogColour::Yellow);
         ui_.ShowWarningDialog(why, DialogButtons::Ok, DialogIcon::Warning, true);
         return LoadResult::Nothing;
     }
@@ -569,13 +569,13 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 31) + QStringLiteral(": ") +
                                  InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
                                  InSqar(QStringLiteral("Box: ") + BoxIdStr(boxId)),
-                             kFullLine, QStringLiteral("Yellow"));
+                             LogMode::FullLine, LogColour::Yellow);
     };
     hooks.onNameCut = [&](int line) {
         ui_.AddStatusComment(
             texts_.text(MsgTable::CurrStsStrs, 71) + QStringLiteral(": ") +
                 InSqar(texts_.text(MsgTable::VxbStdText, 2) + QLatin1Char(' ') + QString::number(line)),
-            kFullLine, QStringLiteral("Yellow"));
+            LogMode::FullLine, LogColour::Yellow);
     };
     CsvReadOptions opt;
     opt.names = codec;
@@ -726,7 +726,7 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
         if (state_.control()) {
             logLine(r == LoadResult::NamesOnly ? 53 : 46, bk ? fromBackup(path) : path);
             if (r != LoadResult::LoadedClockChanged)
-                ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), kFullLine, QStringLiteral("Lightgreen"));
+                ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
         }
     } else if (r != LoadResult::Nothing) {
         ui_.ShowWarningDialog(loadErrorText(r), DialogButtons::Ok, DialogIcon::Warning, true);

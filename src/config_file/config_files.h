@@ -5,6 +5,7 @@
 //
 // Threads: user-interface thread only, like every file operation of the console.
 
+#include "base/log_line.h"
 #include "config_file/backups.h"
 #include "config_file/config_compare.h"
 #include "config_file/csv_document.h"
@@ -125,7 +126,7 @@ public:
 private:
     struct Busy;
     bool busyRefused(bool check) const;
-    void logLine(int index, const QString& item, const QString& colour = QStringLiteral("WhiteSmoke"));
+    void logLine(int index, const QString& item, const QString& colour = LogColour::WhiteSmoke);
     int controlApplyAfterRead(uint16_t selection, uint16_t readMask, bool namesOnly);
     void AddOffLineUnitInfo(bool bakup);
     bool removedUnitsOrBoxes() const;

@@ -1,4 +1,5 @@
 #include "firmware/firmware_update.h"
+#include "base/log_line.h"
 
 #include "firmware/firmware_file.h"
 #include "model/type_text.h"
@@ -11,7 +12,6 @@ namespace cvm {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kFullLine = 17;
 
 // Clears a flag when the scope ends, however it ends.
 class BusyScope {
@@ -98,7 +98,7 @@ void FirmwareUpdate::setButtons(bool start, bool cancel)
 void FirmwareUpdate::OpenFirmwareUpdateForm(const QString& unitText, bool firmware)
 {
     FirmFPGA_ = firmware;
-    ui_.AddStatusComment(loopMessage(49), kFullLine, QStringLiteral("WhiteSmoke"));
+    ui_.AddStatusComment(loopMessage(49), LogMode::FullLine, LogColour::WhiteSmoke);
     open_ = true;
     outcome_ = FirmwareOutcome::Open;
     fudSts_ = 255;
@@ -244,7 +244,7 @@ void FirmwareUpdate::runStopPolling(FirmwareHandOff r, bool cancelMessage)
     if (st == PollState::RecoveryReady && env_.setUpdDenied)
         env_.setUpdDenied(true);
     if (cancelMessage && cancel)
-        ui_.AddStatusComment(loopMessage(51), kFullLine, QStringLiteral("WhiteSmoke"));
+        ui_.AddStatusComment(loopMessage(51), LogMode::FullLine, LogColour::WhiteSmoke);
     else if (r == FirmwareHandOff::Start && env_.setUpdDenied)
         env_.setUpdDenied(false);
     if (isFirmwareState(st) && (cancel || r == FirmwareHandOff::Finished) && env_.restartPollingTimer)
@@ -277,7 +277,7 @@ void FirmwareUpdate::failNow()
 {
     // A failure is reported as one: in the log, in the error box, and to the polling cycle as the end
     // of the update (it searches the port again).
-    ui_.AddStatusComment(stepMessage(5) + InSqar(errorText_), kFullLine, QStringLiteral("OrangeRed"));
+    ui_.AddStatusComment(stepMessage(5) + InSqar(errorText_), LogMode::FullLine, LogColour::OrangeRed);
     ui_.ShowWarningDialog(stepMessage(5), DialogButtons::Ok, DialogIcon::Error, true);
     state_.firmUpFailed = true;
     runStopPolling(FirmwareHandOff::Finished, false);

@@ -1,5 +1,6 @@
 #include "link/link_engine.h"
 #include "base/link_result.h"
+#include "base/log_line.h"
 
 #include <QStringEncoder>
 #include <algorithm>
@@ -596,7 +597,7 @@ void LinkEngine::ShowErrorMessage(const QString& text, uint8_t dialogNo)
         line.remove(QStringLiteral("\r\n") + advice);
         line.remove(advice);
     }
-    ui_.AddStatusComment(line, 17, quiet ? QStringLiteral("WhiteSmoke") : QStringLiteral("OrangeRed"));
+    ui_.AddStatusComment(line, LogMode::FullLine, quiet ? LogColour::WhiteSmoke : LogColour::OrangeRed);
     if (!quiet && text != closedPort)
         ui_.ShowErrorDialog(text, QString(), QStringLiteral("S") + QString::number(dialogNo));
 }

@@ -1,4 +1,5 @@
 #include "link/port_manager.h"
+#include "base/log_line.h"
 
 #include "link/commands.h"
 #include "link/link_engine.h"
@@ -10,14 +11,10 @@ namespace cvm {
 
 namespace {
 
-const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
-const QString kOrangeRed = QStringLiteral("OrangeRed");
 const QString kProbeCommand = QStringLiteral("guion");
 const QString kCommandFailed = QStringLiteral("command failed\r\n");
 
 // Log line modes: a complete time-stamped line, and the start of one that a later call ends.
-constexpr int kLine = 17;
-constexpr int kLineStart = 16;
 
 } // namespace
 
@@ -76,7 +73,7 @@ void PortManager::noteInUse(const PortResult& r)
     // In use by another program: say by which, once, so the operator can close it.
     if (r.error == PortError::Access && r.text != lastOpenRefusal_) {
         lastOpenRefusal_ = r.text;
-        log(r.text, kLine, kOrangeRed);
+        log(r.text, LogMode::FullLine, LogColour::OrangeRed);
     }
 }
 
@@ -95,7 +92,7 @@ bool PortManager::portOpen(const QString& name)
     if (!refused.isEmpty())
         log(QStringLiteral("The port does not take these line settings: %1 (%2)")
                 .arg(refused.join(QStringLiteral(", ")), name),
-            kLine, QStringLiteral("Yellow"));
+            LogMode::FullLine, LogColour::Yellow);
     return true;
 }
 
@@ -139,14 +136,14 @@ QString PortManager::portInvestigation(std::optional<QString>& pt)
             continue;
         if (nowPort_ == kNoPort) {
             for (const QString& found : candidates)
-                log(withPort(MsgTable::CurrStsStrs, 0, found), kLine, kWhiteSmoke);
+                log(withPort(MsgTable::CurrStsStrs, 0, found), LogMode::FullLine, LogColour::WhiteSmoke);
             nowPort_ = c;
-            log(withPort(MsgTable::CurrStsStrs, 1, c), kLineStart, kWhiteSmoke);
+            log(withPort(MsgTable::CurrStsStrs, 1, c), LogMode::NewLine, LogColour::WhiteSmoke);
             chosen = true;
             break;
         }
         if (c == nowPort_) {
-            log(withPort(MsgTable::CurrStsStrs, 1, c), kLineStart, kWhiteSmoke);
+            log(withPort(MsgTable::CurrStsStrs, 1, c), LogMode::NewLine, LogColour::WhiteSmoke);
             chosen = true;
             break;
         }
@@ -157,7 +154,7 @@ QString PortManager::portInvestigation(std::optional<QString>& pt)
             CloseSerialPort();
         pt.reset();
         if (candidates.isEmpty())
-            log(text(MsgTable::CurrStsStrs, 5), kLine, kOrangeRed);
+            log(text(MsgTable::CurrStsStrs, 5), LogMode::FullLine, LogColour::OrangeRed);
     }
     return nowPort_;
 }
@@ -167,10 +164,10 @@ int PortManager::ResetComPort(std::optional<QString>& pt)
     const QString chosen = portInvestigation(pt);
     int r = 0;
     if (chosen == kDetectZero) {
-        log(text(MsgTable::CurrStsStrs, 58), kLine, kOrangeRed);
+        log(text(MsgTable::CurrStsStrs, 58), LogMode::FullLine, LogColour::OrangeRed);
         r = kNoPorts;
     } else if (chosen == kDisconnected) {
-        log(withPort(MsgTable::CurrStsStrs, 9, nowPort_), kLine, kOrangeRed);
+        log(withPort(MsgTable::CurrStsStrs, 9, nowPort_), LogMode::FullLine, LogColour::OrangeRed);
         r = kDeviceGone;
     } else if (chosen != kNoPort) {
         r = probe(chosen);
@@ -204,7 +201,7 @@ int PortManager::probe(const QString& port)
     if (r == 1) {
         const uint8_t code = engine_.rcvCmd()[1];
         if (code == 0x80 || code == 0x81) {
-            log(withPort(MsgTable::CurrStsStrs, 2, port), kLine, kWhiteSmoke);
+            log(withPort(MsgTable::CurrStsStrs, 2, port), LogMode::FullLine, LogColour::WhiteSmoke);
             return 1;
         }
         if (answerText().startsWith(kCommandFailed)) {
@@ -213,14 +210,14 @@ int PortManager::probe(const QString& port)
             const int result = int(answer == DialogResult::Yes ? LinkResult::UpdateAgreed : LinkResult::UpdateDenied);
             if (result == int(LinkResult::UpdateDenied))
                 updDenied_ = true;
-            log(withPort(MsgTable::CurrStsStrs, 3, port), kLine, kOrangeRed);
+            log(withPort(MsgTable::CurrStsStrs, 3, port), LogMode::FullLine, LogColour::OrangeRed);
             // The firmware update takes the port over; the search starts after it once the update is done.
             if (result == int(LinkResult::UpdateAgreed))
                 nowPort_ = kNoPort;
             return result;
         }
         // Some other device answered in text (it happened to put an "o" second): not a unit.
-        log(withPort(MsgTable::CurrStsStrs, 3, port), kLine, kOrangeRed);
+        log(withPort(MsgTable::CurrStsStrs, 3, port), LogMode::FullLine, LogColour::OrangeRed);
         engine_.serialPort().close();
         nowPort_ = kNoPort;
         return kForeignAnswer;
@@ -234,7 +231,7 @@ int PortManager::probe(const QString& port)
                 msg.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
             engine_.ShowErrorMessage(msg, uint8_t(10 - r));
         }
-        log(withPort(MsgTable::CurrStsStrs, 9, port), kLine, kOrangeRed);
+        log(withPort(MsgTable::CurrStsStrs, 9, port), LogMode::FullLine, LogColour::OrangeRed);
         return r;
     }
     if (r == -9) {
@@ -251,7 +248,7 @@ int PortManager::probe(const QString& port)
             const auto free = std::find(DSubPort_.begin(), DSubPort_.end(), QString());
             if (free != DSubPort_.end()) {
                 *free = port;
-                log(withPort(MsgTable::portComErrMsgs, 8, port), kLine, kWhiteSmoke);
+                log(withPort(MsgTable::portComErrMsgs, 8, port), LogMode::FullLine, LogColour::WhiteSmoke);
             }
             // The port is closed now, whether or not there was room to set it aside.
             nowPort_ = kNoPort;
@@ -267,7 +264,7 @@ void PortManager::CloseSerialPort()
     engine_.serialPort().close();
     const QString msg = text(MsgTable::WarMsgs, 1);
     ui_.ShowErrorDialog(msg, port, QStringLiteral("F0") + port);
-    log(msg + QStringLiteral(" (") + port + QLatin1Char(')'), kLine, kWhiteSmoke);
+    log(msg + QStringLiteral(" (") + port + QLatin1Char(')'), LogMode::FullLine, LogColour::WhiteSmoke);
     nowPort_ = kNoPort;
     deviceLost_ = false;
 }

@@ -1,4 +1,5 @@
 #include "monitor/error_reporter.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -8,10 +9,7 @@ namespace cvm {
 
 namespace {
 
-const QString kOrangeRed = QStringLiteral("OrangeRed");
-const QString kYellow = QStringLiteral("Yellow");
 constexpr int kNoEntry = -10;
-constexpr int kFullLine = 0x11;
 
 bool isBlockingTag(const QString& tag, const QString& supplement)
 {
@@ -45,7 +43,7 @@ ErrorReporter::ErrorReporter(UiPort& ui, const MessageTables& texts, ErrorReport
 
 void ErrorReporter::log(const QString& text, const QString& colour)
 {
-    ui_.AddStatusComment(text, kFullLine, colour);
+    ui_.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
 int ErrorReporter::variant() const
@@ -58,7 +56,7 @@ bool ErrorReporter::MakeErrMsgAndShowDialog(const QByteArray& entry)
     const bool mrx = hooks_.isMrx && hooks_.isMrx();
     const ErrorReport r = decodeErrorEntry(entry, texts_, mrx, hooks_.firmwareOf);
     ++reported_[{errorEntryUnit(entry), r.code}];
-    log(r.logLine, kOrangeRed);
+    log(r.logLine, LogColour::OrangeRed);
     ShowErrorDialog(r.dialogText, r.location, r.tag);
     return r.passOn;
 }
@@ -78,7 +76,7 @@ int ErrorReporter::RdErrDetails(int& errNo, bool& refresh)
         return res;
     if (entry.isEmpty()) {
         // An answer without a code: still on record, but nothing to act upon.
-        log(decodeErrorEntry(entry, texts_, false, {}).logLine, kOrangeRed);
+        log(decodeErrorEntry(entry, texts_, false, {}).logLine, LogColour::OrangeRed);
         return 1;
     }
     errNo = static_cast<quint8>(entry.at(0));
@@ -108,7 +106,7 @@ int ErrorReporter::RdAllErrDetails(PendingErrors& out)
         ++out.read;
         const ErrorReport r = decodeErrorEntry(entry, texts_, hooks_.isMrx && hooks_.isMrx(), hooks_.firmwareOf);
         if (!r.complete)
-            log(r.logLine, kOrangeRed); // a damaged entry must not vanish, nor stop the rest being read
+            log(r.logLine, LogColour::OrangeRed); // a damaged entry must not vanish, nor stop the rest being read
         if (entry.isEmpty() || ignoredWhileStabilising(entry))
             continue;
         if (r.code == 15) {
@@ -294,7 +292,7 @@ int ErrorReporter::optionE21(const QString& tag)
         log(texts_.text(MsgTable::CurrStsStrs, 56) + QStringLiteral(": ") +
                 InSqar(QStringLiteral("Unit Id: ") + QString::number(unit + 1)) +
                 InSqar(QStringLiteral("Slot: ") + errorSlotLetter(slot)),
-            kYellow);
+            LogColour::Yellow);
     return res;
 }
 
@@ -312,7 +310,7 @@ int ErrorReporter::optionE32(const QString& tag)
     log(texts_.text(MsgTable::CurrStsStrs, 57) + QStringLiteral(": ") +
             InSqar(QStringLiteral("Unit Id: ") + QString::number(unit + 1)) +
             InSqar(QStringLiteral("Box: ") + BoxIdStr(box)),
-        kYellow);
+        LogColour::Yellow);
     // Only units that take the box address learn which box went; for them the absence report that follows
     // is expected and not shown.
     if (v != 0) {

@@ -1,4 +1,5 @@
 #include "monitor/mode_switch.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -12,7 +13,6 @@ constexpr uint8_t kOffLine = uint8_t(OpMode::OffLine);
 constexpr uint8_t kMonitor = uint8_t(OpMode::Monitor);
 constexpr uint8_t kControl = uint8_t(OpMode::Control);
 constexpr uint8_t kNoMode = uint8_t(OpMode::NoMode);
-constexpr int kLine = 17;
 
 } // namespace
 
@@ -81,7 +81,7 @@ bool ModeSwitch::modeItemEnabled(const ConsoleState& state, uint8_t target)
 
 void ModeSwitch::log(const QString& text, const QString& colour)
 {
-    ui_.AddStatusComment(text, kLine, colour);
+    ui_.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
 bool ModeSwitch::askAboutRoutingNames()
@@ -145,7 +145,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
         s_.mode = kControl;
         if (old == kMonitor) {
             sys_.checkGroupMembersWithoutRtNo();
-            log(texts_.text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+            log(texts_.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
         }
     } else if (newMode == kMonitor) {
         if (!ui_.askLeaveRoutingEditMode())
@@ -173,7 +173,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
     if (newMode != kOffLine)
         hadBeenOnline_ = true;
     log(texts_.text(MsgTable::CurrStsStrs, 10) + QStringLiteral(" : ") + modeChgStr(old, newMode),
-        QStringLiteral("Whitesmoke"));
+        LogColour::WhiteSmoke);
     return ModeChange::Changed;
 }
 

@@ -1,4 +1,5 @@
 #include "monitor/optics.h"
+#include "base/log_line.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ using namespace status;
 
 namespace {
 
-constexpr int kLogLine = 0x11; // a complete time-stamped line
 constexpr int kWarOpticalAlarm = 12;
 
 } // namespace
@@ -173,8 +173,8 @@ void Optics::opticalAlarm(int32_t result)
     const QString text = texts_.text(MsgTable::WarMsgs, kWarOpticalAlarm);
     const QString supplement = QStringLiteral("Unit %1 - %2").arg(unit + 1).arg(side);
     showError(text, supplement, QStringLiteral("F1") + QString::number(result));
-    ui_.AddStatusComment(text + QStringLiteral(" (") + supplement + QStringLiteral(")"), kLogLine,
-                         QStringLiteral("OrangeRed"));
+    ui_.AddStatusComment(text + QStringLiteral(" (") + supplement + QStringLiteral(")"), LogMode::FullLine,
+                         LogColour::OrangeRed);
     // The optical page comes to the front to show where.
     feed_.publish(Change::of(ChangeKind::Optics).aboutNumber(result));
 }

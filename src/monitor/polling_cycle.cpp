@@ -1,5 +1,6 @@
 #include "monitor/polling_cycle.h"
 #include "base/link_result.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -18,11 +19,7 @@ constexpr uint8_t kNotReady = 0x08;
 constexpr uint8_t kUnsettled = 0x18;
 constexpr uint8_t kErrorsPending = 0x20;
 
-constexpr int kLine = 17;
-constexpr int kLineStart = 16;
-constexpr int kLineEnd = 1;
 constexpr int kContinue = 0;
-const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
 
 uint8_t nextTickCount(uint8_t t)
 {
@@ -328,12 +325,12 @@ void PollingCycle::checkStability()
     setInterval(kFastIntervalMs);
     if (s_.tickCnt % 10 == 0) {
         if (s_.stabilityCnt == 0)
-            log(texts_.text(MsgTable::CurrStsStrs, 27), kLineStart, kWhiteSmoke);
+            log(texts_.text(MsgTable::CurrStsStrs, 27), LogMode::NewLine, LogColour::WhiteSmoke);
         else
-            log(QStringLiteral("\uFF0E"), kContinue, kWhiteSmoke);
+            log(QStringLiteral("\uFF0E"), kContinue, LogColour::WhiteSmoke);
         const int r = checkNetworkStability();
         if (r == 1 && s_.stabilityCnt >= kStableChecks) {
-            log(QString(), kLineEnd, QString());
+            log(QString(), LogMode::EndLine, QString());
             s_.tickCnt = 0;
             s_.sysSts = PollState::ReadingSystem;
             return;
@@ -478,8 +475,8 @@ void PollingCycle::tickOffLine()
         name = steps_.loadedFileName();
     }
     log(texts_.text(MsgTable::CurrStsStrs, rtNames ? 53 : 46) + QStringLiteral(": [ ") + name + QStringLiteral(" ]"),
-        kLine, kWhiteSmoke);
-    log(texts_.text(MsgTable::CurrStsStrs, 59), kLine, QStringLiteral("Lightgreen"));
+        LogMode::FullLine, LogColour::WhiteSmoke);
+    log(texts_.text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
     s_.sysSts = PollState::Searching;
     s_.stepRunning = false;
 }
@@ -505,7 +502,7 @@ void PollingCycle::tickFirmwareUpdate()
                 text.replace(firmwareWord, texts_.text(MsgTable::VxbStdText, 1));
             if (steps_.hasMrx72())
                 text.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
-            log(text, kLine, kWhiteSmoke);
+            log(text, LogMode::FullLine, LogColour::WhiteSmoke);
         }
         s_.firmUpFailed = false;
         steps_.discardPortOutput();

@@ -1,4 +1,5 @@
 #include "monitor/status_log.h"
+#include "base/log_line.h"
 
 #include <QStringList>
 
@@ -37,8 +38,8 @@ QString StatusLog::AddStatusComment(const QString& text, int mode, const QString
     QString usedColour;
     {
         std::lock_guard g(m_);
-        QString prefix = (mode & kTab) ? QStringLiteral("\t") : QString();
-        if (mode & kNewLine) {
+        QString prefix = (mode & LogMode::Tab) ? QStringLiteral("\t") : QString();
+        if (mode & LogMode::NewLine) {
             // A fresh log is at the start of a line already: no empty first line.
             const bool atLineStart = lines_.isEmpty() || lastStr_.endsWith(QLatin1Char('\r'));
             if (!atLineStart)
@@ -47,7 +48,7 @@ QString StatusLog::AddStatusComment(const QString& text, int mode, const QString
         }
         QString body = text;
         body.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        if (mode & kEndLine)
+        if (mode & LogMode::EndLine)
             body += QLatin1Char('\r');
         appended = prefix + body;
 

@@ -9,6 +9,8 @@
 // open (`ended == false`) until a call with bit 1 ends it or the next mode-16 call breaks it (the carriage return that
 // call puts in front).
 
+#include "base/log_line.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -30,14 +32,7 @@ struct StatusLine {
 
 class StatusLog {
 public:
-    // Line mode bits of AddStatusComment.
-    static constexpr int kEndLine = 0x01;  // end the line with a carriage return
-    static constexpr int kNewLine = 0x10;  // start a new time-stamped line
-    static constexpr int kTab = 0x20;      // start with a tab
-    static constexpr int kFullLine = 0x11; // the usual complete time-stamped line
-
-    static inline const QString kDefaultColour = QStringLiteral("WhiteSmoke");
-
+    // `mode` holds LogMode bits (base/log_line.h).
     // `stamp` gives the time-stamp text; empty = the local date and time in the system's format.
     using StampSource = std::function<QString()>;
     explicit StatusLog(StampSource stamp = {});
@@ -70,7 +65,7 @@ private:
     LineWriter lineWriter_;
     QList<StatusLine> lines_;
     QString lastStr_;
-    QString colour_ = kDefaultColour;
+    QString colour_ = LogColour::WhiteSmoke;
 };
 
 } // namespace cvm

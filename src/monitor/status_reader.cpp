@@ -1,4 +1,5 @@
 #include "monitor/status_reader.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -15,10 +16,7 @@ using namespace status;
 
 namespace {
 
-constexpr int kLogLine = 0x11; // a complete time-stamped line
 constexpr uint8_t kFlagNotReady = 0x08;
-
-const QString kOrangeRed = QStringLiteral("OrangeRed");
 
 std::span<const uint8_t> bytesOf(const ResponseBuffer& b)
 {
@@ -46,7 +44,7 @@ bool StatusReader::offLine() const
 
 void StatusReader::logLine(const QString& text, const QString& colour)
 {
-    ui_.AddStatusComment(text, kLogLine, colour);
+    ui_.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
 int StatusReader::refuse(const QString& why, int unitId, int slot)
@@ -54,7 +52,7 @@ int StatusReader::refuse(const QString& why, int unitId, int slot)
     QString line = why + QStringLiteral(" [ Unit Id: %1 ]").arg(unitId + 1);
     if (slot >= 0)
         line += QStringLiteral(" [ Slot: %1 ]").arg(slot < 20 ? QString(QChar('A' + slot)) : QString::number(slot));
-    logLine(line, kOrangeRed);
+    logLine(line, LogColour::OrangeRed);
     return kAnswerRefused;
 }
 
@@ -178,7 +176,7 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
     if (state_.control() && runStep(steps_.checkGroupMembers) != kOk)
         return -1;
     hooks_.enableUpdateMenus();
-    logLine(texts_.text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+    logLine(texts_.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
     return kOk;
 }
 

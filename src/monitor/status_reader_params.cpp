@@ -1,5 +1,6 @@
 // Slot status on-line and off-line, and the channel parameters of modules and boxes.
 
+#include "base/log_line.h"
 #include "monitor/status_reader.h"
 
 #include "base/message_tables.h"
@@ -247,7 +248,7 @@ int StatusReader::RdAllChannelParameters()
     }
     ui_.SetWaitCursor(false);
     if (rc == kOk)
-        logLine(texts_.text(MsgTable::CurrStsStrs, 6), QStringLiteral("Whitesmoke"));
+        logLine(texts_.text(MsgTable::CurrStsStrs, 6), LogColour::WhiteSmoke);
     return rc;
 }
 

@@ -1,6 +1,7 @@
 // The off-line editor: dispatch, the add dialog, unit operations and the follow-up.
 
 #include "offline/offline_editor.h"
+#include "base/log_line.h"
 
 #include "model/const_data.h"
 #include "model/type_text.h"
@@ -10,9 +11,6 @@
 namespace cvm {
 
 namespace {
-
-const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
-constexpr int kFullLine = 17;
 
 // "1".."16" -> 0..15; -1 for anything else.
 int unitIdFromNumberText(const QString& text)
@@ -41,7 +39,7 @@ OfflineEditor::OfflineEditor(SystemModel& model, ConsoleState& state, UiPort& ui
 
 void OfflineEditor::log(const QString& text, const QString& colour)
 {
-    ui_.AddStatusComment(text, kFullLine, colour);
+    ui_.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
 int OfflineEditor::idxOf(int id) const

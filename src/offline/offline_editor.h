@@ -14,6 +14,7 @@
 
 #include "base/add_dialog.h"
 #include "base/change_feed.h"
+#include "base/log_line.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/frame.h"
@@ -132,7 +133,7 @@ private:
     VxbUnit* unitAt(int idx) { return model_.vxbs.unitAt(idx); }
     int idxOf(int id) const;
     VxbUnit* selectedUnit();
-    void log(const QString& text, const QString& colour = QStringLiteral("WhiteSmoke"));
+    void log(const QString& text, const QString& colour = LogColour::WhiteSmoke);
     QString cs(int i) const { return texts_.text(MsgTable::CurrStsStrs, i); }
     void afterUnitOperation();
     void afterBoxOperation(VxbUnit& unit, int slot);

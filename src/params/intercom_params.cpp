@@ -1,4 +1,5 @@
 #include "params/intercom_params.h"
+#include "base/log_line.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -64,7 +65,7 @@ int IntercomParams::reversePowTrm(int unitId, int slot, int ch, LineSwitch which
         paramChangedLine(p_.texts,
                          StrUidSltCh(p_.texts, unitId, slot, ch, 0) +
                              InSqar((power ? QStringLiteral("Power: ") : QStringLiteral("Termination: ")) + onOff(on))),
-        kWhiteSmoke);
+        LogColour::WhiteSmoke);
     // A switch changes no gain: cross-point gains typed but not applied stay pending.
     const int rc = p_.reader.UpdateChParams(r->listIdx, r->slot, ReadOccasion::Polling);
     if (rc == kOk)
@@ -140,7 +141,7 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
         if (input ? !gain::isValidIntcmInCode(pend) : !gain::isValidCpCode(pend)) {
             pend = cur;
             p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(i).withParams(ParamGain));
-            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
+            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), LogColour::Yellow);
             continue;
         }
         if (offLine()) {
@@ -164,7 +165,7 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
             paramChangedLine(p_.texts, unitSlotParts(unitId, slot) + InSqar(chPart) +
                                            InSqar(QStringLiteral("C.P. Gain: ") +
                                                   QString::number(input ? gain::intcmInDb(pend) : gain::cpDb(pend)))),
-            kWhiteSmoke);
+            LogColour::WhiteSmoke);
     }
     if (!sent)
         return kOk;
@@ -229,7 +230,7 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
             pend = cur;
             refused = true;
             p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i).withParams(ParamGain));
-            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), kYellow);
+            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), LogColour::Yellow);
             continue;
         }
         if (offLine()) {
@@ -256,7 +257,7 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
                                            InSqar(QStringLiteral("Box: ") + BoxIdStr(b.id)) +
                                            InSqar(QStringLiteral("Ch: %1-o%2").arg(i / 8 + 1).arg(i % 8 + 1)) +
                                            InSqar(QStringLiteral("C.P. Gain: ") + QString::number(gain::cpDb(pend)))),
-            kWhiteSmoke);
+            LogColour::WhiteSmoke);
     }
     if (!sent && !refused)
         return kOk;
@@ -289,7 +290,7 @@ int IntercomParams::ExecuteChgSrcMod(int unitId, int slot, int pch)
             paramChangedLine(p_.texts, unitSlotParts(unitId, slot) +
                                            InSqar(QStringLiteral("Ch: %1-%2").arg(2 * pch + 1).arg(2 * pch + 2)) +
                                            InSqar(QStringLiteral("SRC: ") + onOff(on))),
-            kWhiteSmoke);
+            LogColour::WhiteSmoke);
     return UpdateSrcAfter(*r, pch);
 }
 
@@ -340,7 +341,7 @@ int IntercomParams::ExecuteChgMADI_Params(int unitId, int slot, int paramId)
     changed_ = true;
     logLine(p_.ui,
             paramChangedLine(p_.texts, unitSlotParts(unitId, slot) + InSqar(label + QStringLiteral(": ") + onOff(on))),
-            kWhiteSmoke);
+            LogColour::WhiteSmoke);
     const int rc = readBack(*r);
     if (rc == kOk)
         p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot).withParams(ParamMadi));
@@ -358,7 +359,7 @@ int IntercomParams::ReverseGpi(int unitId, int slot, int ch, bool& out)
     out = m.grp_exslt_dir[size_t(ch)] != 0;
     if (ch < static_cast<int>(m.rtno.size()) && m.rtno[size_t(ch)] != 0) {
         // A contact with a GPI number keeps its direction; the configuration has not changed.
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 19), kWhiteSmoke);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 19), LogColour::WhiteSmoke);
         return kOk;
     }
     out = !out;
@@ -374,7 +375,7 @@ int IntercomParams::ReverseGpi(int unitId, int slot, int ch, bool& out)
             paramChangedLine(p_.texts, StrUidSltCh(p_.texts, unitId, slot, ch, 0) +
                                            InSqar(QStringLiteral("Direction: ") +
                                                   (out ? QStringLiteral("Out") : QStringLiteral("In")))),
-            kWhiteSmoke);
+            LogColour::WhiteSmoke);
     const int rc = readBack(*r);
     if (rc == kOk)
         p_.feed.publish(Change::of(ChangeKind::ModuleParams, r->listIdx, slot)

@@ -1,4 +1,5 @@
 #include "params/mic_params.h"
+#include "base/log_line.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -225,7 +226,7 @@ int MicParams::toggleTarget(const Target& t, int param, bool readBack, bool& on)
         address = StrUidSltCh(p_.texts, t.unitId, slot, ch, 0);
     }
     changed_ = true;
-    logLine(p_.ui, paramChangedLine(p_.texts, address + InSqar(paramWord(param) + onOff(on))), kWhiteSmoke);
+    logLine(p_.ui, paramChangedLine(p_.texts, address + InSqar(paramWord(param) + onOff(on))), LogColour::WhiteSmoke);
     return readBack ? readBackTarget(t, param) : kOk;
 }
 
@@ -380,7 +381,7 @@ int MicParams::applyOne(const Target& t, bool& sent)
         p_.feed.publish(Change::of(ChangeKind::Pending, t.listIdx, t.where.box ? 20 + b->id : t.where.slot)
                             .onChannel(t.where.ch)
                             .withParams(ParamGain));
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 54), kYellow);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 54), LogColour::Yellow);
         return kOk;
     }
     if (!offLine()) {
@@ -399,7 +400,7 @@ int MicParams::applyOne(const Target& t, bool& sent)
     logLine(
         p_.ui,
         paramChangedLine(p_.texts, address + InSqar(QStringLiteral("Gain: ") + QString::number(gain::micDb(*pend)))),
-        kWhiteSmoke);
+        LogColour::WhiteSmoke);
     return kOk;
 }
 

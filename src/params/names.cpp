@@ -1,4 +1,5 @@
 #include "params/names.h"
+#include "base/log_line.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -137,7 +138,7 @@ int Names::ExecuteChangeUnitName(uint32_t uidxBm, bool& chg)
         logLine(p_.ui,
                 p_.texts.text(MsgTable::CurrStsStrs, 42) + QStringLiteral(": ") +
                     InSqar(QStringLiteral("Unit Id: ") + QString::number(u.id + 1)),
-                kWhiteSmoke);
+                LogColour::WhiteSmoke);
     }
     return kOk;
 }
@@ -159,7 +160,7 @@ int Names::RdUnitNameAndSetChNames(int id)
         }
     }
     SetDefaultChNamesAll(false);
-    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 14), QStringLiteral("Whitesmoke"));
+    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 14), LogColour::WhiteSmoke);
     return kOk;
 }
 
@@ -342,7 +343,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
                        StrUidSltCh(p_.texts, unitId, slot, ch, 0);
         if (m.type == mod::Intcm4W)
             text += InSqar(entry % 2 ? QStringLiteral("T") : QStringLiteral("R"));
-        logLine(p_.ui, text + InSqar(QStringLiteral("Name: ") + newName), kWhiteSmoke);
+        logLine(p_.ui, text + InSqar(QStringLiteral("Name: ") + newName), LogColour::WhiteSmoke);
     }
     p_.feed.publish(ChangeKind::Groups);
     return kOk;
@@ -378,7 +379,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
                 p_.texts.text(MsgTable::CurrStsStrs, 38) + QStringLiteral(": ") +
                     StrUidSltCh(p_.texts, unitId, 20 + b.id, entry, b.type) +
                     InSqar(QStringLiteral("Name: ") + newName),
-                kWhiteSmoke);
+                LogColour::WhiteSmoke);
     }
     p_.feed.publish(ChangeKind::Groups);
     return kOk;
@@ -515,7 +516,7 @@ int Names::InitNames(int unitChRtno)
         bool chg = false;
         const int rc = ExecuteChangeUnitName(0xFFFFFFFFu, chg);
         if (rc != kOk) {
-            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 36), kOrangeRed);
+            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 36), LogColour::OrangeRed);
             return rc;
         }
         p_.feed.publish(ChangeKind::Names);

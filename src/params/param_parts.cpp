@@ -1,4 +1,5 @@
 #include "params/param_parts.h"
+#include "base/log_line.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -117,7 +118,7 @@ QString paramChangedLine(const MessageTables& texts, const QString& parts)
 
 void logLine(UiPort& ui, const QString& text, const QString& colour)
 {
-    ui.AddStatusComment(text, kFullLogLine, colour);
+    ui.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
 } // namespace cvm::params

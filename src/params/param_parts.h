@@ -71,13 +71,7 @@ QString slotLetter(int slot);
 QString onOff(bool on);
 // "<CurrStsStrs[43]>: " + parts.
 QString paramChangedLine(const MessageTables& texts, const QString& parts);
-// Line mode of the status log: a complete time-stamped line.
-inline constexpr int kFullLogLine = 0x11;
 void logLine(UiPort& ui, const QString& text, const QString& colour);
-
-inline const QString kWhiteSmoke = QStringLiteral("WhiteSmoke");
-inline const QString kYellow = QStringLiteral("Yellow");
-inline const QString kOrangeRed = QStringLiteral("OrangeRed");
 
 } // namespace params
 } // namespace cvm

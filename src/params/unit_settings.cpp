@@ -1,4 +1,5 @@
 #include "params/unit_settings.h"
+#include "base/log_line.h"
 
 #include "base/change_feed.h"
 #include "base/clock.h"
@@ -256,7 +257,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
         QString line = p_.texts.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ");
         for (const QString& d : descs)
             line += InSqar(d);
-        logLine(p_.ui, line, kWhiteSmoke);
+        logLine(p_.ui, line, LogColour::WhiteSmoke);
         if (offLine) {
             model.sysParams.ClkMstrUnit = tmp.ClkMstrUnit;
             model.sysParams.ClkSrc = tmp.ClkSrc;
@@ -274,7 +275,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Question, true) != DialogResult::Ok)
             return 0;
         logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ") + InSqar(masterDesc),
-                kWhiteSmoke);
+                LogColour::WhiteSmoke);
         if (!offLine) {
             SystemInfo again = cur;
             again.ClkMstrUnit = curMaster;
@@ -284,7 +285,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
     }
     if (model.isMrx72System()) {
         p_.clock.sleepMs(3000);
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
     }
     chgBm = bits;
     return kOk;
@@ -331,9 +332,9 @@ int UnitSettings::changeSerialFormat(int formatIndex, uint16_t unitMask)
     }
     if (rc == kOk)
         logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 37) + QStringLiteral(": ") + formatText(formatIndex),
-                QStringLiteral("Whitesmoke"));
+                LogColour::WhiteSmoke);
     else
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 39), kOrangeRed);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 39), LogColour::OrangeRed);
     p_.feed.publish(ChangeKind::SystemSettings);
     return rc;
 }
@@ -552,7 +553,7 @@ int UnitSettings::CmdInitAllChParams(int option)
     if (option & 0x10)
         what << QStringLiteral("C.P. Gain(Intercom)");
     logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 32) + QStringLiteral(": ") + what.join(QStringLiteral(", ")),
-            QStringLiteral("Whitesmoke"));
+            LogColour::WhiteSmoke);
     int rc = kOk;
     if (p_.state.offLine())
         initialiseOffLine(option);
@@ -561,10 +562,10 @@ int UnitSettings::CmdInitAllChParams(int option)
     if (rc == kOk)
         rc = readBackInitialised(option);
     if (rc != kOk) {
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 34), kOrangeRed);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 34), LogColour::OrangeRed);
         return rc;
     }
-    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 33), QStringLiteral("Whitesmoke"));
+    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 33), LogColour::WhiteSmoke);
     changed_ = true;
     p_.feed.publish(ChangeKind::File);
     p_.feed.publish(ChangeKind::ModuleParams);

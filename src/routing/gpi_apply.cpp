@@ -1,6 +1,7 @@
 // GPI contacts of modules and commentary boxes: checks, sends and applies, the whole-system GPI apply
 // and taking the GPI numbers of a loaded file.
 
+#include "base/log_line.h"
 #include "base/message_tables.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
@@ -50,7 +51,7 @@ int32_t GpiRouting::CmdPresetGpiNo(int unitId, int slot, int contact, int boxId,
     logLine(rn_.ui(),
             head + QStringLiteral(": ") + unitItem(unitId) + slotItem(m ? slot : b->comm_slt) +
                 InSqar(QStringLiteral("Ch: ") + QString::number(contact + 1)) + no,
-            rtcol::kNormal);
+            LogColour::WhiteSmoke);
     return 1;
 }
 

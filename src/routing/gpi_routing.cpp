@@ -1,4 +1,5 @@
 #include "routing/gpi_routing.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -76,7 +77,7 @@ int32_t GpiRouting::RestructGpiRtngList(bool onlyClear, bool reread)
 int32_t GpiRouting::check(std::vector<Contact> contacts, int unitId, int slotOrBox, bool box)
 {
     const MessageTables& texts = rn_.texts();
-    auto log = [&](const QString& text) { logLine(rn_.ui(), text, rtcol::kRefused); };
+    auto log = [&](const QString& text) { logLine(rn_.ui(), text, LogColour::Yellow); };
     auto withNo = [&](int msg, int32_t n) {
         return texts.text(MsgTable::CurrStsStrs, msg) + QStringLiteral(": ") + InSqar(QString::number(n));
     };
@@ -141,7 +142,7 @@ int32_t GpiRouting::preset(std::vector<Contact>& contacts, int unitId, int slot,
             logLine(rn_.ui(),
                     inUse ? texts.text(MsgTable::CurrStsStrs, 29) + QStringLiteral(": ") + InSqar(QString::number(n))
                           : texts.text(MsgTable::CurrStsStrs, 52),
-                    rtcol::kRefused);
+                    LogColour::Yellow);
             continue;
         }
         bool swap = false;

@@ -2,6 +2,7 @@
 // own numbers and listen inputs, following a member's number change, members without a number and
 // deleting every group number.
 
+#include "base/log_line.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "model/const_data.h"
@@ -177,7 +178,7 @@ int32_t GroupRouting::AssignRtNo2GrpMember(int grp, int member, bool& needsExecu
                     line += QString::number(rc.ch + 1) + QStringLiteral(" ]");
             }
             logLine(rn_.ui(), line + QStringLiteral("[ No: ") + QString::number(r) + QStringLiteral(" ]"),
-                    rtcol::kAssigned);
+                    LogColour::SkyBlue);
         }
         // Every other intercom member listens to member i.
         for (int j = 0; j < g->numOfmem; ++j) {
@@ -203,7 +204,7 @@ int32_t GroupRouting::AssignRtNo2GrpMember(int grp, int member, bool& needsExecu
                            : QStringLiteral("[ Box: ") + BoxIdStr(lc.box->id) + QStringLiteral(" ]") +
                                  QStringLiteral("[ Ch: ") + memberChText(lc) + QStringLiteral(" ]");
                 logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 47) + QStringLiteral(": ") + unitText + where,
-                        rtcol::kRefused);
+                        LogColour::Yellow);
                 continue;
             }
             int32_t* cur = lc.listen(freeK, false);
@@ -226,7 +227,7 @@ int32_t GroupRouting::AssignRtNo2GrpMember(int grp, int member, bool& needsExecu
                     texts.text(MsgTable::CurrStsStrs, 40) + QStringLiteral(": ") + unitText + where +
                         QStringLiteral("[ Ch: ") + memberChText(lc) + QStringLiteral("-o") + QString::number(freeK) +
                         QStringLiteral(" ]") + no,
-                    rtcol::kNormal);
+                    LogColour::WhiteSmoke);
         }
     }
     return failure;
@@ -343,7 +344,7 @@ QString GroupRouting::DtctDelGrpNoHasNoRtNo(bool del, bool& oldFirmware)
         }
         return text + QLatin1Char('\r');
     }
-    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 62), rtcol::kNormal2);
+    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 62), LogColour::WhiteSmoke);
     GroupCounts counts{};
     model.InitTempGrpmemNum(counts);
     bool ok = true;
@@ -371,7 +372,7 @@ int32_t GroupRouting::CmdDelOnlyAllGrpNos()
 {
     SystemModel& model = rn_.model();
     const MessageTables& texts = rn_.texts();
-    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 68), rtcol::kNormal2);
+    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 68), LogColour::WhiteSmoke);
     int32_t result = 1;
     for (int g = 1; g <= kMaxGroups && result == 1; ++g) {
         const RtGroup* grp = model.grplst.group(g);
@@ -402,9 +403,9 @@ int32_t GroupRouting::CmdDelOnlyAllGrpNos()
         int32_t pos = 0;
         RestructRtGrpUserList(false, false, pos);
         rn_.RestructRoutingList();
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 69), rtcol::kNormal2);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 69), LogColour::WhiteSmoke);
     } else {
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 66), rtcol::kFailed);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 66), LogColour::OrangeRed);
     }
     return result;
 }

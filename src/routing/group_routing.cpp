@@ -1,4 +1,5 @@
 #include "routing/group_routing.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -143,7 +144,7 @@ int32_t GroupRouting::SetGrpRoutingCh(int unitId, int slotOrBox, int ch, GroupCo
     auto refuse = [&](const QString& text) {
         *pend = *cur;
         rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
-        logLine(rn_.ui(), text, rtcol::kRefused);
+        logLine(rn_.ui(), text, LogColour::Yellow);
         return 1;
     };
     const QString grpText = QStringLiteral("[ Grp: ") + QString::number(newG) + QStringLiteral(" ]");
@@ -175,7 +176,7 @@ int32_t GroupRouting::SetGrpRoutingCh(int unitId, int slotOrBox, int ch, GroupCo
     logLine(rn_.ui(),
             texts.text(MsgTable::CurrStsStrs, 44) + QStringLiteral(": ") +
                 StrUidSltCh(texts, unitId, slotOrBox, ch, rc.boxType()) + InSqar(QStringLiteral("Grp: ") + grpWord),
-            rtcol::kNormal);
+            LogColour::WhiteSmoke);
     if (newG != 0)
         ++counts[size_t(newG - 1)];
     else if (!del && oldG >= 1 && oldG <= kMaxGroups && counts[size_t(oldG - 1)] > 0)
@@ -308,7 +309,7 @@ int32_t GroupRouting::ChkGrpMemCountAftRouted(int unitId, int slotOrBox)
             ++after[size_t(*pend - 1)];
     });
     if (tooHigh) {
-        logLine(rn_.ui(), rn_.texts().text(MsgTable::CurrStsStrs, 8), rtcol::kRefused);
+        logLine(rn_.ui(), rn_.texts().text(MsgTable::CurrStsStrs, 8), LogColour::Yellow);
         return -2;
     }
     int32_t result = 1;
@@ -317,7 +318,7 @@ int32_t GroupRouting::ChkGrpMemCountAftRouted(int unitId, int slotOrBox)
             logLine(rn_.ui(),
                     rn_.texts().text(MsgTable::CurrStsStrs, 7) + QStringLiteral(": [ Grp: ") + QString::number(g + 1) +
                         QStringLiteral(" ]"),
-                    rtcol::kRefused);
+                    LogColour::Yellow);
             result = -1;
         }
     }

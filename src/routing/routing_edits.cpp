@@ -1,4 +1,5 @@
 #include "routing/routing_edits.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -110,13 +111,13 @@ int32_t RoutingEdits::check(std::vector<Entry> all, int unitId, int slotOrBox)
     auto refuse = [&](int msg, int32_t n, int32_t result) {
         rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
         logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, msg) + QStringLiteral(": ") + InSqar(QString::number(n)),
-                rtcol::kRefused);
+                LogColour::Yellow);
         return result;
     };
     for (size_t i = 0; i < in.size(); ++i) {
         const int32_t p = *in[i].pend;
         if (p < 0 || p > kMaxRtNo) {
-            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), rtcol::kRefused);
+            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), LogColour::Yellow);
             return -29;
         }
         if (p == *in[i].cur || p == 0)
@@ -162,7 +163,7 @@ int32_t RoutingEdits::preset(std::vector<Entry>& entries, int unitId, int slotOr
         if (n < 0 || n > kMaxRtNo) {
             *e.pend = old;
             rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
-            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), rtcol::kRefused);
+            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), LogColour::Yellow);
             continue;
         }
         bool swap = false;

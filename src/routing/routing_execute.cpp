@@ -1,6 +1,7 @@
 // The applies that span a module, a box or the whole system, deleting all routings and taking the
 // numbers of a loaded file.
 
+#include "base/log_line.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "model/const_data.h"
@@ -314,7 +315,7 @@ void RoutingEdits::cmdDelAllRoutingsOFL(uint8_t option)
 int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
 {
     const MessageTables& texts = rn_.texts();
-    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 24), rtcol::kNormal2);
+    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 24), LogColour::WhiteSmoke);
     int32_t r = 1;
     if (rn_.offLine())
         cmdDelAllRoutingsOFL(option);
@@ -329,9 +330,9 @@ int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
         gpi_.RestructGpiRtngList(false, false);
         rn_.feed().publish(ChangeKind::Routing);
         rn_.feed().publish(ChangeKind::Groups);
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 25), rtcol::kNormal2);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 25), LogColour::WhiteSmoke);
     } else {
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 26), rtcol::kFailed);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 26), LogColour::OrangeRed);
     }
     return r;
 }

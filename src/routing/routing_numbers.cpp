@@ -1,4 +1,5 @@
 #include "routing/routing_numbers.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -331,7 +332,7 @@ int RoutingNumbers::RdAllRtNoAndGrp(bool inApplying, bool onlyGpi, bool log)
             result = UpdateRtNosBox(id, bi, true, onlyGpi ? 4 : 7, false, inApplying);
     }
     if (result == 1 && log)
-        logLine(ui_, texts_.text(MsgTable::CurrStsStrs, 13), rtcol::kNormal2);
+        logLine(ui_, texts_.text(MsgTable::CurrStsStrs, 13), LogColour::WhiteSmoke);
     ui_.SetWaitCursor(false);
     return result;
 }

@@ -1,5 +1,6 @@
 // Sending one channel's routing number, the execute command and the start of automatic numbering.
 
+#include "base/log_line.h"
 #include "base/message_tables.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
@@ -44,7 +45,7 @@ int RoutingNumbers::CmdPresetLrn(int unitId, int slot, int index, bool force, in
     }
     QString line = texts_.text(MsgTable::CurrStsStrs, 40) + QStringLiteral(": ") + unitItem(unitId) + slotItem(slot);
     line += ic ? intercomChItem(port + 1, k) : InSqar(QStringLiteral("Ch: ") + QString::number(index + 1));
-    logLine(ui_, line + noItem(texts_, number), rtcol::kNormal);
+    logLine(ui_, line + noItem(texts_, number), LogColour::WhiteSmoke);
     return 1;
 }
 
@@ -83,7 +84,7 @@ int RoutingNumbers::CmdPresetLrnBox(int unitId, int boxIdx, int index, bool forc
     } else {
         line += InSqar(QStringLiteral("Ch: ") + QString::number(c + 1));
     }
-    logLine(ui_, line + noItem(texts_, number), rtcol::kNormal);
+    logLine(ui_, line + noItem(texts_, number), LogColour::WhiteSmoke);
     return 1;
 }
 
@@ -93,7 +94,7 @@ int RoutingNumbers::executeRoutings(bool logIt, const QString& prefix)
         return 1;
     const int r = link_.executeRoutings();
     if (r == 1 && logIt)
-        logLine(ui_, prefix + texts_.text(MsgTable::CurrStsStrs, 41), rtcol::kNormal2);
+        logLine(ui_, prefix + texts_.text(MsgTable::CurrStsStrs, 41), LogColour::WhiteSmoke);
     return r;
 }
 

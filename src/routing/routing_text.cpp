@@ -1,4 +1,5 @@
 #include "routing/routing_text.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -29,7 +30,7 @@ QString noItem(const MessageTables& texts, int32_t n)
 
 void logLine(UiPort& ui, const QString& text, const QString& colour)
 {
-    ui.AddStatusComment(text, 17, colour);
+    ui.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
 } // namespace cvm

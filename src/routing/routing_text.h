@@ -1,6 +1,6 @@
 #pragma once
-// The bracketed items of the routing log lines ("[ Unit Id: 1 ]", "[ Slot: C ]", "[ No: 12 ]") and the
-// colours they are logged in.
+// The bracketed items of the routing log lines ("[ Unit Id: 1 ]", "[ Slot: C ]", "[ No: 12 ]"); the lines
+// are written in the log's colours (base/log_line.h).
 
 #include <QString>
 
@@ -8,14 +8,6 @@ namespace cvm {
 
 class MessageTables;
 class UiPort;
-
-namespace rtcol {
-inline const QString kNormal = QStringLiteral("WhiteSmoke");
-inline const QString kNormal2 = QStringLiteral("Whitesmoke");
-inline const QString kRefused = QStringLiteral("Yellow");
-inline const QString kFailed = QStringLiteral("OrangeRed");
-inline const QString kAssigned = QStringLiteral("SkyBlue");
-} // namespace rtcol
 
 QString unitItem(int unitId);
 QString slotItem(int slot);

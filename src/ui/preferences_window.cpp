@@ -1,4 +1,5 @@
 #include "ui/preferences_window.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "link/commands.h"
@@ -236,7 +237,7 @@ void PreferencesWindow::logLine(int index)
 {
     QString text = c_.texts().text(MsgTable::CurrStsStrs, index);
     text.replace(QStringLiteral("VXB-CVM"), QStringLiteral("Preference"));
-    c_.ui().AddStatusComment(text, 17, QStringLiteral("Whitesmoke"));
+    c_.ui().AddStatusComment(text, LogMode::FullLine, LogColour::WhiteSmoke);
 }
 
 void PreferencesWindow::open(PreferencesFocus focus)

@@ -1,4 +1,5 @@
 #include "update/update_check.h"
+#include "base/log_line.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -15,8 +16,6 @@ namespace cvm {
 namespace {
 
 constexpr qint64 kMaxInstallerBytes = 1024LL * 1024 * 1024;
-const QString kLogColour = QStringLiteral("Whitesmoke");
-constexpr int kLogLine = 0x11;
 
 } // namespace
 
@@ -174,7 +173,7 @@ UpdateCheckResult UpdateCheck::checkForUpdates()
                 const QString e = DownLoadLatestVersion(env_.windows32 ? 1 : 2, path);
                 if (e.isEmpty()) {
                     res.installerPath = path;
-                    ui_.AddStatusComment(downloadedText(45, path), kLogLine, kLogColour);
+                    ui_.AddStatusComment(downloadedText(45, path), LogMode::FullLine, LogColour::WhiteSmoke);
                     ui_.ShowWarningDialog(dialogText(45, 46, path), DialogButtons::Ok, DialogIcon::Information, true);
                 } else {
                     errors << e;
@@ -214,7 +213,7 @@ UpdateCheckResult UpdateCheck::checkForUpdates()
                     errors << e;
                 } else {
                     res.firmwarePath = path;
-                    ui_.AddStatusComment(downloadedText(52, path), kLogLine, kLogColour);
+                    ui_.AddStatusComment(downloadedText(52, path), LogMode::FullLine, LogColour::WhiteSmoke);
                     // Without anyone to hand the file to (cvmctl) it is only reported, as OFF-LINE.
                     if (state_.offLine() || !env_.handOverFirmware) {
                         ui_.ShowWarningDialog(dialogText(52, 53, path), DialogButtons::Ok, DialogIcon::Information,

@@ -46,7 +46,7 @@ TEST_F(ModeTest, FirstTickEntersTheStoredModeAndPollsAtOnce)
     EXPECT_TRUE(steps.called("layoutDefaultWindows"));
     bool logged = false;
     for (const LogLine& l : ui.log)
-        logged |= l.text == QString("CS10 : NO_MODE \u2192 MONITOR") && l.colour == "Whitesmoke" && l.mode == 17;
+        logged |= l.text == QString("CS10 : NO_MODE \u2192 MONITOR") && l.colour == "WhiteSmoke" && l.mode == 17;
     EXPECT_TRUE(logged);
     EXPECT_FALSE(state.stepRunning);
 }

@@ -131,7 +131,7 @@ TEST_F(FullReadTest, ReadsTheSystemInOrderAndLogsTheEnd)
     EXPECT_EQ(ui.log.back().text, "Ready");
     EXPECT_EQ(ui.log.back().colour, "Lightgreen");
     EXPECT_EQ(ui.log.back().mode, 0x11);
-    EXPECT_EQ(linesIn("Whitesmoke").size(), 1);
+    EXPECT_EQ(linesIn("WhiteSmoke").size(), 1);
 }
 
 TEST_F(FullReadTest, KeyLockPreferenceLocksEveryUnitOnTheFirstConnectionOnly)

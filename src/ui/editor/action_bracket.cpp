@@ -1,4 +1,5 @@
 #include "ui/editor/action_bracket.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "config_file/config_files.h"
@@ -43,7 +44,7 @@ ActionBracket::ActionBracket(Console& console, int id) : c_(console), id_(id), t
         return;
     const QString line = actionStartLine(c_, id_);
     if (!line.isEmpty())
-        c_.ui().AddStatusComment(line, params::kFullLogLine, QStringLiteral("Whitesmoke"));
+        c_.ui().AddStatusComment(line, LogMode::FullLine, LogColour::WhiteSmoke);
 }
 
 ActionBracket::~ActionBracket()
@@ -64,8 +65,7 @@ void ActionBracket::end(int result)
     // The clock change logs its own line on-line.
     if (id_ == ActionId::MasterClock && result == ActionResult::Changed && !c_.state().offLine())
         return;
-    c_.ui().AddStatusComment(c_.texts().text(MsgTable::CurrStsStrs, 59), params::kFullLogLine,
-                             QStringLiteral("Lightgreen"));
+    c_.ui().AddStatusComment(c_.texts().text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
 }
 
 } // namespace cvm::ui

@@ -1,4 +1,5 @@
 #include "ui/editor/ha_control_model.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "config_file/config_files.h"
@@ -84,7 +85,7 @@ bool HaControlModel::apply(int value, const std::vector<std::vector<bool>>& tick
         return false;
     c_.configFiles().set_changed = true;
     c_.feed().publish(ChangeKind::File);
-    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 20), QStringLiteral("Whitesmoke"));
+    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 20), LogColour::WhiteSmoke);
     const int v = clampPreset(value);
     for (size_t u = 0; u < shown.size() && u < ticked.size(); ++u) {
         const std::vector<bool>& t = ticked[u];
@@ -99,7 +100,7 @@ bool HaControlModel::apply(int value, const std::vector<std::vector<bool>>& tick
             break;
         }
     }
-    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
     return true;
 }
 

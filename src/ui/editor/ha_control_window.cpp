@@ -1,4 +1,5 @@
 #include "ui/editor/ha_control_window.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "monitor/polling_busy.h"
@@ -241,7 +242,7 @@ void HaControlWindow::showEvent(QShowEvent* e)
     params::logLine(
         c_.ui(),
         c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("HA Control")),
-        params::kWhiteSmoke);
+        LogColour::WhiteSmoke);
     rebuildUnits();
     QWidget::showEvent(e);
 }
@@ -256,7 +257,7 @@ void HaControlWindow::closeEvent(QCloseEvent* e)
     params::logLine(
         c_.ui(),
         c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("HA Control")),
-        params::kWhiteSmoke);
+        LogColour::WhiteSmoke);
     e->ignore();
     hide();
 }

@@ -1,4 +1,5 @@
 #include "ui/routing/group_monitor.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "base/message_tables.h"
@@ -118,7 +119,7 @@ void GroupMonitorWindow::openWindow()
     logLine(
         c_.ui(),
         c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
-        rtcol::kNormal2);
+        LogColour::WhiteSmoke);
 }
 
 void GroupMonitorWindow::closeEvent(QCloseEvent* e)
@@ -128,7 +129,7 @@ void GroupMonitorWindow::closeEvent(QCloseEvent* e)
     logLine(
         c_.ui(),
         c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
-        rtcol::kNormal2);
+        LogColour::WhiteSmoke);
 }
 
 void GroupMonitorWindow::moveEvent(QMoveEvent* e)

@@ -1,4 +1,5 @@
 #include "ui/routing/routing_session.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "base/message_tables.h"
@@ -414,11 +415,11 @@ int32_t RoutingListSession::apply()
     }
     c_.configFiles().set_changed = true;
     c_.feed().publish(ChangeKind::File);
-    logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 23), rtcol::kNormal2);
+    logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 23), LogColour::WhiteSmoke);
     c_.configFiles().SaveFileAuto(false, false);
     const int32_t r = c_.routingEdits().ExecuteWholeRoutings(false);
     if (r == 1) {
-        logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), QStringLiteral("Lightgreen"));
+        logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
         // Names typed in the grid or copied to outputs are sent now.
         SystemModel& model = c_.model();
         for (VxbUnit& u : model.vxbs.units) {

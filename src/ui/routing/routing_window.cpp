@@ -1,4 +1,5 @@
 #include "ui/routing/routing_window.h"
+#include "base/log_line.h"
 
 #include "app/console.h"
 #include "base/message_tables.h"
@@ -222,7 +223,7 @@ void RoutingWindow::openWindow()
     activateWindow();
     logLine(c_.ui(),
             c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
-            rtcol::kNormal2);
+            LogColour::WhiteSmoke);
 }
 
 void RoutingWindow::refreshAll(bool renew)
@@ -472,7 +473,7 @@ void RoutingWindow::closeEvent(QCloseEvent* e)
     hide();
     logLine(c_.ui(),
             c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
-            rtcol::kNormal2);
+            LogColour::WhiteSmoke);
 }
 
 void RoutingWindow::moveEvent(QMoveEvent* e)
