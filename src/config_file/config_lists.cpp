@@ -2,6 +2,7 @@
 
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 
 #include <algorithm>
 
@@ -78,7 +79,7 @@ RtList buildRoutingList(const VxbList& units, bool fs96)
         for (const CcsBox& b : u.boxes) {
             const int slot = kBoxSlotBase + b.id;
             if (b.type == BoxType::Audio44 || b.type == BoxType::Audio8) {
-                const int inputs = b.chnum & 0x0F;
+                const int inputs = BoxChannels(b).inputs();
                 const int n = std::min<int>(b.BoxChMax(), CcsBox::kRtnos);
                 for (int c = 0; c < n; ++c)
                     enter(b.rtno[static_cast<size_t>(c)], slot, c, c < inputs, 255);
@@ -122,7 +123,7 @@ GrpList buildGroupList(const VxbList& units, bool fs96)
                     list.AddGrpMember(g, u.id, slot, memberCh, n);
             };
             if (b.type == BoxType::Audio44 || b.type == BoxType::Audio8) {
-                const int inputs = std::min<int>(b.chnum & 0x0F, CcsBox::kRtnos);
+                const int inputs = std::min<int>(BoxChannels(b).inputs(), CcsBox::kRtnos);
                 for (int c = 0; c < inputs; ++c)
                     add(c, static_cast<uint8_t>(c), b.rtno[static_cast<size_t>(c)]);
             } else if (isTalkBox(b)) {

@@ -1,6 +1,7 @@
 #include "config_file/csv_cells.h"
 
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 
 #include <algorithm>
@@ -159,8 +160,10 @@ std::optional<uint8_t> parseBoxRef(QStringView cell, bool& isBox)
 
 QString boxByteText(uint8_t chnum, bool audioSeparator, bool faderSuffix)
 {
-    QString s = QString::number(chnum >> 4) + (audioSeparator ? QLatin1Char('|') : QLatin1Char('.')) +
-                QString::number(chnum & 0x0F);
+    // High nibble first: outputs (talk boxes: intercom channels), then inputs (talk sources).
+    const BoxChannels counts(chnum);
+    QString s = QString::number(counts.outputs()) + (audioSeparator ? QLatin1Char('|') : QLatin1Char('.')) +
+                QString::number(counts.inputs());
     if (faderSuffix)
         s += QLatin1Char('f');
     return s;

@@ -33,8 +33,8 @@ void defaultModuleGains(Module& m)
 
 void defaultBoxGains(CcsBox& b, bool offLine)
 {
-    const int high = b.chnum >> 4;
-    const int low = b.chnum & 0x0F;
+    const int high = BoxChannels(b).outputs(); // talk boxes: intercom channels
+    const int low = BoxChannels(b).inputs();   // talk boxes: talk sources
     auto xp = [&](int rows) {
         for (int i = 0; i < std::min(rows * 8, CcsBox::kIntercomGains); ++i)
             b.intcmGain[static_cast<size_t>(i)] = b.intcmGainT[static_cast<size_t>(i)] = kDefaultXpGain;
@@ -57,8 +57,8 @@ void defaultBoxGains(CcsBox& b, bool offLine)
 // A box byte the box record can hold: at most 10 named channels, 8 monitor channels, 8 inputs.
 bool boxByteFits(uint8_t type, uint8_t chnum)
 {
-    const int high = chnum >> 4;
-    const int low = chnum & 0x0F;
+    const int high = BoxChannels(chnum).outputs(); // talk boxes: intercom channels
+    const int low = BoxChannels(chnum).inputs();   // talk boxes: talk sources
     if (type == BoxType::Commentary || type == BoxType::Remote)
         return high <= 8 && high + 2 <= CcsBox::kChannels && low <= 8;
     return low <= 8 && low + high <= CcsBox::kChannels;
@@ -325,8 +325,8 @@ int CsvReader::CopyCFGdata2VxbsTmp(const QStringList& split, int& uid)
         if (byte->fader)
             box.nofdr = false;
         defaultBoxGains(box, opt_.offLine);
-        const int high = box.chnum >> 4;
-        const int low = box.chnum & 0x0F;
+        const int high = BoxChannels(box).outputs(); // talk boxes: intercom channels
+        const int low = BoxChannels(box).inputs();   // talk boxes: talk sources
         auto setName = [&](int ch, int cell) {
             const QString n = unitName(split.value(cell));
             if (ch >= 0 && ch < CcsBox::kChannels)

@@ -4,6 +4,7 @@
 #include "config_file/csv_reader.h"
 #include "model/checked.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/type_text.h"
 
 namespace cvm {
@@ -54,7 +55,7 @@ int CsvReader::artSource(const QStringList& split, int n)
             stored = store(b->rtno, b->rtnoT, chCell == QLatin1String("M") ? 0 : 1, n);
         } else {
             const auto ch = cellInt(chCell);
-            if (!ch || *ch < 1 || *ch > (b->chnum & 0x0F))
+            if (!ch || *ch < 1 || *ch > BoxChannels(*b).inputs())
                 return RowError::Channel;
             if (isAudioBox(*b))
                 stored = store(b->rtno, b->rtnoT, *ch - 1, n);
@@ -118,8 +119,8 @@ int CsvReader::artDestination(const QStringList& split, int i, int n)
         }
         if (!ch || *ch < 1)
             return RowError::Channel;
-        const int low = b->chnum & 0x0F;
-        const int high = b->chnum >> 4;
+        const int low = BoxChannels(*b).inputs();   // talk boxes: talk sources
+        const int high = BoxChannels(*b).outputs(); // talk boxes: intercom channels
         if (isAudioBox(*b)) {
             if (*ch < low + 1 || *ch > low + high || !store(b->rtno, b->rtnoT, *ch - 1, n))
                 return RowError::Channel;
@@ -215,7 +216,7 @@ int CsvReader::CopyGRPdata2VxbsTmp(const QStringList& split, bool /*cfg_read*/)
                 if (!ch)
                     return RowError::Channel;
                 if (isAudioBox(*b)) {
-                    if (*ch < 1 || *ch > (b->chnum & 0x0F))
+                    if (*ch < 1 || *ch > BoxChannels(*b).inputs())
                         return RowError::Channel;
                     idx = *ch - 1;
                 } else if (b->type == BoxType::Commentary || b->type == BoxType::Remote) {

@@ -208,8 +208,8 @@ void CsvWriter::writeCfg()
         for (const CcsBox& b : u.boxes) {
             QStringList cells{QString(), boxToken(b.id), BtId2BtName(b.type, b.chnum, 2),
                               boxByteText(b.chnum, sep, v4_ && b.type == BoxType::Commentary && !b.nofdr)};
-            const int high = b.chnum >> 4;
-            const int low = b.chnum & 0x0F;
+            const int high = BoxChannels(b).outputs(); // talk boxes: intercom channels
+            const int low = BoxChannels(b).inputs();
             int first = 0;
             int last = -1;
             if (b.type == BoxType::Commentary) {

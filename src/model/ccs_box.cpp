@@ -1,6 +1,7 @@
 #include "model/ccs_box.h"
 
 #include "model/const_data.h"
+#include "model/module_views.h"
 
 #include <algorithm>
 
@@ -50,9 +51,9 @@ uint8_t CcsBox::BoxChMax() const
 {
     int n = 0;
     if (type == BoxType::Commentary || type == BoxType::Remote)
-        n = (chnum >> 4) + 2;
+        n = BoxChannels(chnum).intercomChannels() + 2;
     else if (type >= BoxType::Audio44)
-        n = (chnum & 0x0F) + (chnum >> 4);
+        n = BoxChannels(chnum).inputs() + BoxChannels(chnum).outputs();
     return static_cast<uint8_t>(std::min(n, kChannels));
 }
 
@@ -75,6 +76,11 @@ void CcsBox::GetBoxStatus(const CcsBox& box, uint8_t& monBm, uint8_t& talkBm, ui
     monBm = box.monsw_bm;
     talkBm = box.taksw_bm;
     cutFdr = box.cutsw_fdr;
+}
+
+uint8_t CcsBox::intercomChannels() const
+{
+    return static_cast<uint8_t>(BoxChannels(chnum).intercomChannels());
 }
 
 bool CcsBox::hasSecondMic() const

@@ -59,7 +59,7 @@ struct CcsBox {
 
     // A commentary box of non-zero revision: second microphone and GPI.
     bool hasSecondMic() const;
-    uint8_t intercomChannels() const { return static_cast<uint8_t>(chnum >> 4); }
+    uint8_t intercomChannels() const;
     bool isEightIn() const { return chnum == 8; }
     // The box's channels are addressable on the link (a box built off-line is not).
     bool hasVirtualAddress() const { return vslt[0] != 255; }

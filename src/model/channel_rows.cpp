@@ -3,6 +3,7 @@
 #include "model/ccs_box.h"
 #include "model/const_data.h"
 #include "model/module.h"
+#include "model/module_views.h"
 
 #include <algorithm>
 
@@ -75,7 +76,7 @@ int ChkInOutBox(const CcsBox& box, int order, int& ch, int& sub)
     case BoxType::Audio44:
         if (order >= box.BoxChMax())
             return none(ch, sub);
-        return order < (box.chnum & 0x0F) ? RowDir::Input : RowDir::Output;
+        return order < BoxChannels(box).inputs() ? RowDir::Input : RowDir::Output;
     case BoxType::Audio8:
         if (order >= 8)
             return none(ch, sub);

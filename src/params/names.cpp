@@ -5,6 +5,7 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
 #include "monitor/console_state.h"
@@ -277,8 +278,9 @@ int Names::haIndexOfModule(const VxbUnit& unit, int slot, int entry) const
 
 int Names::haIndexOfBox(const VxbUnit& unit, const CcsBox& box, int entry) const
 {
-    const bool audio44 = box.type == box::Audio44 && entry < 4 && entry < (box.chnum & 0x0F);
-    const bool audio8 = box.type == box::Audio8 && entry < (box.chnum & 0x0F);
+    const int inputs = BoxChannels(box).inputs();
+    const bool audio44 = box.type == box::Audio44 && entry < 4 && entry < inputs;
+    const bool audio8 = box.type == box::Audio8 && entry < inputs;
     if (!audio44 && !audio8)
         return -1;
     int index = 0;
@@ -289,7 +291,7 @@ int Names::haIndexOfBox(const VxbUnit& unit, const CcsBox& box, int entry) const
             continue;
         if (other.type == box::Audio44)
             index += 4;
-        else if (other.type == box::Audio8 && (other.chnum & 0x0F) == 8)
+        else if (other.type == box::Audio8 && BoxChannels(other).inputs() == 8)
             index += 8;
     }
     return index + entry;
@@ -362,7 +364,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
     p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
     if (rtNoNmUdt) {
         if (b.type == box::Audio44 || b.type == box::Audio8) {
-            if (entry < (b.chnum & 0x0F) && entry < CcsBox::kRtnos && b.rtno[size_t(entry)] != 0)
+            if (entry < BoxChannels(b).inputs() && entry < CcsBox::kRtnos && b.rtno[size_t(entry)] != 0)
                 renameRouting(b.rtno[size_t(entry)], newName);
         } else if (entry >= 2) {
             const int idx = (entry - 2) * 9;

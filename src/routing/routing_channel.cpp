@@ -1,6 +1,7 @@
 #include "routing/routing_channel.h"
 
 #include "model/const_data.h"
+#include "model/module_views.h"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ bool isBoxInputCh(const CcsBox& b, int ch)
 {
     switch (b.type) {
     case BoxType::Audio44:
-        return ch >= 0 && ch < std::min(b.chnum & 0x0F, 4);
+        return ch >= 0 && ch < std::min(BoxChannels(b).inputs(), 4);
     case BoxType::Audio8:
         return b.isEightIn() && ch >= 0 && ch < 8;
     case BoxType::Commentary:
@@ -76,7 +77,7 @@ bool RtChannel::isIntercom() const
 
 bool RtChannel::listenOnly() const
 {
-    return box && box->type == BoxType::Commentary && ch >= 2 && ch - 1 > (box->chnum & 0x0F);
+    return box && box->type == BoxType::Commentary && ch >= 2 && ch - 1 > BoxChannels(*box).talkSources();
 }
 
 int32_t* RtChannel::own(bool pending) const

@@ -5,6 +5,7 @@
 #include "base/ui_port.h"
 #include "link/responses_routing.h"
 #include "model/const_data.h"
+#include "model/module_views.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "routing/routing_channel.h"
@@ -470,7 +471,7 @@ int32_t RoutingNumbers::RtNoOfSrcChannel(int unitId, int slotOrBox, int ch, bool
     chCount = b->BoxChMax();
     if (b->type == BoxType::Audio8 && !b->isEightIn())
         return kRtIsOutput;
-    if (b->type == BoxType::Audio44 && ch >= (b->chnum & 0x0F))
+    if (b->type == BoxType::Audio44 && ch >= BoxChannels(*b).inputs())
         return kRtIsOutput;
     if (ch < 2 || b->type == BoxType::Audio44 || b->type == BoxType::Audio8) {
         if (ch >= CcsBox::kRtnos)

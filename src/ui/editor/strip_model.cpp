@@ -372,7 +372,7 @@ void StripModel::boxIntercomRows(const CcsBox& b, StripLayout& l) const
         r.channel = ch;
         r.label = QStringLiteral("IC %1").arg(c + 1);
         r.cells = {cell(CellKind::Name, ch), cell(CellKind::Level, ch)};
-        const bool talk = c < (b.chnum & 0x0F);
+        const bool talk = c < BoxChannels(b).talkSources();
         r.cells.push_back(talk ? cell(CellKind::Routing, ch) : textCell(QString()));
         r.cells.push_back(cell(CellKind::Group, ch));
         l.rows.push_back(std::move(r));
