@@ -57,12 +57,12 @@ int ConfigTargets::ExecuteChangeUnitName(int unitId)
 // they are not renamed after the channels here.
 int ConfigTargets::ExecSetChNmMod(int unitId, int slot, int nameIndex, const QString& name)
 {
-    return c_.names().ExecSetChNmMod(unitId, slot, nameIndex, name, false);
+    return c_.names().ExecSetChNmMod(unitId, slot, nameIndex, name, Names::RoutingName::Keep);
 }
 
 int ConfigTargets::ExecSetChNmBox(int unitId, int boxIdx, int ch, const QString& name)
 {
-    return c_.names().ExecSetChNmBox(unitId, boxIdx, ch, name, false);
+    return c_.names().ExecSetChNmBox(unitId, boxIdx, ch, name, Names::RoutingName::Keep);
 }
 
 // --- head amplifiers, intercom, SRC, MADI ----------------------------------------------------------------
@@ -75,7 +75,7 @@ int ConfigTargets::ContMicParamMod(int param, int unitId, int slot, int ch)
 int ConfigTargets::ApplyMicGainChgMod(int unitId, int slot)
 {
     // Every channel takes part; the read-back follows once for all switches (UpdateMicParamMod).
-    return c_.micParams().ApplyMicGainChgMod(unitId, slot, false, true, {});
+    return c_.micParams().ApplyMicGainChgMod(unitId, slot, MicParams::Refresh::No, true, {});
 }
 
 int ConfigTargets::UpdateMicParamMod(int unitId, int slot, int param)

@@ -360,7 +360,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
     std::vector<uint8_t> mask(16, 0xFF);
     if (bitIdx >= 0 && bitIdx < 128)
         mask[size_t(bitIdx / 8)] = uint8_t(~(1u << (bitIdx % 8)));
-    return gainOutcome(ctx, s.mic.ApplyMicGainChgMod(a.unitId, a.slot, true, true, mask), refused,
+    return gainOutcome(ctx, s.mic.ApplyMicGainChgMod(a.unitId, a.slot, MicParams::Refresh::Yes, true, mask), refused,
                        texts.text(MsgTable::CurrStsStrs, 54));
 }
 

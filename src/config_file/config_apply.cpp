@@ -186,13 +186,14 @@ int ConfigApply::SetTmpMadiActually(const VxbUnit& tmp, VxbUnit& trg)
     });
 }
 
-int ConfigApply::SetTmpCpGainActually(const VxbUnit& tmp, VxbUnit& trg, bool with4w, bool with2w)
+int ConfigApply::SetTmpCpGainActually(const VxbUnit& tmp, VxbUnit& trg, uint16_t keybm)
 {
     return forSharedModules(tmp, trg, [&](int s, const Module& tm, Module& lm) {
         if (!tm.isIntercom() || !lm.isIntercom())
             return 0;
         const bool fourWire = tm.type == ModType::Intcm4W;
-        if ((fourWire && !with4w) || (!fourWire && !with2w))
+        // 4-wire modules are the IC4 section, single and 2-wire ones the IC2 section.
+        if (!(keybm & (fourWire ? Section::IC4 : Section::IC2)))
             return 0;
         for (size_t i = 0; i < std::min(tm.intcmGain.size(), lm.intcmGainT.size()); ++i)
             lm.intcmGainT[i] = tm.intcmGain[i];
@@ -271,7 +272,7 @@ int ConfigApply::SetTmpParamActually(uint16_t keys)
         if (r == 0 && (keys & Section::MAD))
             r = SetTmpMadiActually(tmp, *trg);
         if (r == 0 && (keys & (Section::IC4 | Section::IC2)))
-            r = SetTmpCpGainActually(tmp, *trg, keys & Section::IC4, keys & Section::IC2);
+            r = SetTmpCpGainActually(tmp, *trg, keys);
         if (r == 0 && (keys & (Section::CBX | Section::ABX)))
             r = SetTmpBxMicParamActually(tmp, *trg, keys);
         if (r == 0 && (keys & Section::CBX))

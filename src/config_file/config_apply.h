@@ -90,7 +90,7 @@ public:
     int SetTmpSrcActually(const VxbUnit& tmp, VxbUnit& trg);
     int SetTmpPowTrmActually(const VxbUnit& tmp, VxbUnit& trg);
     int SetTmpMadiActually(const VxbUnit& tmp, VxbUnit& trg);
-    int SetTmpCpGainActually(const VxbUnit& tmp, VxbUnit& trg, bool with4w, bool with2w);
+    int SetTmpCpGainActually(const VxbUnit& tmp, VxbUnit& trg, uint16_t keybm);
     int SetTmpBxMicParamActually(const VxbUnit& tmp, VxbUnit& trg, uint16_t keybm);
     int SetTmpBxCpGainActually(const VxbUnit& tmp, VxbUnit& trg);
 

@@ -324,8 +324,7 @@ int OfflineEditor::InitBoxParamsOFL(int trg_unit, uint8_t bxid, uint8_t chnum, b
     return idx;
 }
 
-void OfflineEditor::CopyModConfig(int trg_unit, int cpd_unit, bool copy_param, bool copy_name, bool copy_box,
-                                  bool copy_rtno)
+void OfflineEditor::CopyModConfig(int trg_unit, int cpd_unit, CopyParts parts)
 {
     VxbUnit* t = unitAt(trg_unit);
     const VxbUnit* c = unitAt(cpd_unit);
@@ -335,21 +334,20 @@ void OfflineEditor::CopyModConfig(int trg_unit, int cpd_unit, bool copy_param, b
         const Module* cm = c->VxbMod(s);
         if (!cm || cm->type == ModType::None)
             continue;
-        if (copy_param)
-            CopyModuleParamsOFL(trg_unit, cpd_unit, s, cm->type, cm->chnum, copy_name, copy_rtno);
+        if (parts.params)
+            CopyModuleParamsOFL(trg_unit, cpd_unit, s, cm->type, cm->chnum, parts);
         else
             InitModuleParamsOFL(trg_unit, s, ModType::None, 0, cm->type, cm->chnum);
-        if (cm->type == ModType::CommIf && CommIfView(*cm).hasBoxes() && copy_box) {
+        if (cm->type == ModType::CommIf && CommIfView(*cm).hasBoxes() && parts.boxes) {
             const CommIfView target(*t->VxbMod(s));
             target.setBoxCount(0);
             target.setBoxType(CommIfView(*cm).boxType());
-            CopyBoxAndBxPrmsOFL(trg_unit, cpd_unit, s, copy_param, copy_name, copy_rtno);
+            CopyBoxAndBxPrmsOFL(trg_unit, cpd_unit, s, parts);
         }
     }
 }
 
-void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool copy_param, bool copy_name,
-                                        bool copy_rtno)
+void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, CopyParts parts)
 {
     VxbUnit* t = unitAt(trg_unit);
     VxbUnit* c = unitAt(cpd_unit);
@@ -378,14 +376,14 @@ void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool 
         if (!tb)
             continue;
         tb->rev = sb->rev;
-        if (!copy_param)
+        if (!parts.params)
             continue;
 
         BoxMicView(*tb).copyFrom(*sb);
         const int high = BoxChannels(*sb).outputs(); // intercom boxes: intercom channels
         const int low = BoxChannels(*sb).inputs();
         const bool intercomBox = boxType == BoxType::Commentary || boxType == BoxType::Remote;
-        if (copy_name) {
+        if (parts.names) {
             const int names = std::min(intercomBox ? high + 2 : low + high, CcsBox::kChannels);
             for (int k = 0; k < names; ++k) {
                 tb->name[static_cast<size_t>(k)] = sb->name[static_cast<size_t>(k)];
@@ -402,24 +400,24 @@ void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool 
             if (boxType == BoxType::Commentary) {
                 for (int e = 0; e < 6; ++e) {
                     // Entry 2 is the "Remote(On)" GPI destination: copied, and kept by the source.
-                    if (!copy_rtno && e != 2)
+                    if (!parts.routingNumbers && e != 2)
                         continue;
                     tb->rtno[static_cast<size_t>(e)] = sb->rtno[static_cast<size_t>(e)];
                     tb->rtnoT[static_cast<size_t>(e)] = sb->rtnoT[static_cast<size_t>(e)];
-                    if (copy_rtno && e != 2)
+                    if (parts.routingNumbers && e != 2)
                         sb->rtno[static_cast<size_t>(e)] = sb->rtnoT[static_cast<size_t>(e)] = 0;
                 }
             }
             for (int e = 0; e < std::min(high * kIntercomStride, CcsBox::kIntercomRtnos); ++e) {
                 const bool own = e % kIntercomStride == 0;
-                if (own && !copy_rtno)
+                if (own && !parts.routingNumbers)
                     continue;
                 tb->intcmRtno[static_cast<size_t>(e)] = sb->intcmRtno[static_cast<size_t>(e)];
                 tb->intcmRtnoT[static_cast<size_t>(e)] = sb->intcmRtnoT[static_cast<size_t>(e)];
                 if (own)
                     sb->intcmRtno[static_cast<size_t>(e)] = sb->intcmRtnoT[static_cast<size_t>(e)] = 0;
             }
-            if (copy_rtno) {
+            if (parts.routingNumbers) {
                 for (int g = 0; g < std::min(high + 2, CcsBox::kChannels); ++g) {
                     tb->grp[static_cast<size_t>(g)] = sb->grp[static_cast<size_t>(g)];
                     tb->grpT[static_cast<size_t>(g)] = sb->grpT[static_cast<size_t>(g)];
@@ -436,7 +434,7 @@ void OfflineEditor::CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool 
                 if (ch >= low) {
                     tb->rtno[i] = sb->rtno[i];
                     tb->rtnoT[i] = sb->rtnoT[i];
-                } else if (copy_rtno) {
+                } else if (parts.routingNumbers) {
                     tb->rtno[i] = sb->rtno[i];
                     tb->rtnoT[i] = sb->rtnoT[i];
                     sb->rtno[i] = sb->rtnoT[i] = 0;

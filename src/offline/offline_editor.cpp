@@ -91,7 +91,7 @@ int32_t OfflineEditor::addOrDeleteNode(int id)
             return lastResult_ == OflResult::Ok ? OflResult::Unchanged : lastResult_;
         r = lastResult_;
     } else if (id == 4) {
-        r = AddCopyDeleteUnit(4, QString(), QString(), false, false, false, false, QString());
+        r = AddCopyDeleteUnit(4, QString(), QString(), CopyParts{}, QString());
     } else if (id == 45) {
         r = AddDeleteBox(45, QString(), 0, false);
     } else {
@@ -169,8 +169,9 @@ bool OfflineEditor::ShowAddWindow(int cntxt_id)
     }
     if (spec->unitDialog) {
         const bool names = choice->copyParams && choice->copyNames;
-        lastResult_ = AddCopyDeleteUnit(cntxt_id, choice->id, choice->name, choice->copyParams, names,
-                                        choice->copyBoxes, false, QString());
+        lastResult_ = AddCopyDeleteUnit(
+            cntxt_id, choice->id, choice->name,
+            CopyParts{.params = choice->copyParams, .names = names, .boxes = choice->copyBoxes}, QString());
     } else {
         lastResult_ = AddDeleteBox(cntxt_id, choice->id, choice->monitorChannels, choice->fader);
     }
@@ -180,8 +181,8 @@ bool OfflineEditor::ShowAddWindow(int cntxt_id)
 // ---------------------------------------------------------------------------------------------------
 // Units
 
-int32_t OfflineEditor::AddCopyDeleteUnit(int cntxtId, const QString& strId, const QString& name, bool cpp, bool cpnm,
-                                         bool cpbx, bool cprn, const QString& newIdStr)
+int32_t OfflineEditor::AddCopyDeleteUnit(int cntxtId, const QString& strId, const QString& name, CopyParts parts,
+                                         const QString& newIdStr)
 {
     if (cntxtId == 4) {
         VxbUnit* u = selectedUnit();
@@ -190,7 +191,7 @@ int32_t OfflineEditor::AddCopyDeleteUnit(int cntxtId, const QString& strId, cons
         const int oldNumber = u->id + 1;
         const QString kind = unitKindText(*u);
         DeleteOneUnit(idxOf(u->id));
-        if (cprn)
+        if (parts.routingNumbers)
             log(cs(70) + QStringLiteral(": ") +
                 InSqar(QStringLiteral("Unit Id: ") + QString::number(oldNumber) + QStringLiteral("->") + newIdStr));
         else
@@ -242,20 +243,20 @@ int32_t OfflineEditor::AddCopyDeleteUnit(int cntxtId, const QString& strId, cons
     nu->nameT = name;
     for (int s = 0; s < nu->nos; ++s)
         nu->InitUnitConfig(s, ModType::None, 0);
-    if (!(cntxtId == 3 && cprn))
+    if (!(cntxtId == 3 && parts.routingNumbers))
         log(unitKindText(*nu) + QLatin1Char(' ') + cs(63) +
             InSqar(QStringLiteral("Unit Id: ") + QString::number(id + 1)));
     model_.RebuildIdxOfUid();
 
     if (cntxtId == 3) {
-        CopyModConfig(idxOf(id), idxOf(srcId), cpp, cpnm, cpbx, cprn);
-        if (!cprn) {
+        CopyModConfig(idxOf(id), idxOf(srcId), parts);
+        if (!parts.routingNumbers) {
             QString opts;
-            if (cpp)
+            if (parts.params)
                 opts += texts_.text(MsgTable::TextOther, 5);
-            if (cpnm)
+            if (parts.names)
                 opts += texts_.text(MsgTable::TextOther, 6);
-            if (cpbx)
+            if (parts.boxes)
                 opts += texts_.text(MsgTable::TextOther, 7);
             if (opts.isEmpty())
                 opts = QStringLiteral(" ");
@@ -324,13 +325,15 @@ int32_t OfflineEditor::changeUnitID(const QString& newIDStr)
     if (model_.vxbs.uNum() >= kMaxUnits)
         return OflResult::SystemFull;
 
-    int32_t r = AddCopyDeleteUnit(3, newIDStr, name, true, true, true, true, QString());
+    int32_t r = AddCopyDeleteUnit(
+        3, newIDStr, name, CopyParts{.params = true, .names = true, .boxes = true, .routingNumbers = true}, QString());
     if (r != OflResult::Ok)
         return r;
     UpdateConfigOffLine(3, false);
 
     model_.seldUnit = static_cast<uint8_t>(oldId);
-    r = AddCopyDeleteUnit(4, QString::number(oldId + 1), name, false, false, false, true, QString::number(newId + 1));
+    r = AddCopyDeleteUnit(4, QString::number(oldId + 1), name, CopyParts{.routingNumbers = true},
+                          QString::number(newId + 1));
     if (r != OflResult::Ok)
         return r;
     UpdateConfigOffLine(4, true);
@@ -390,7 +393,7 @@ int32_t OfflineEditor::addUnitAt(int kind, int number, const QString& name)
     int32_t r = chkUnitAdd(kind);
     if (r != OflResult::Ok)
         return r;
-    r = AddCopyDeleteUnit(kind, QString::number(number), name, false, false, false, false, QString());
+    r = AddCopyDeleteUnit(kind, QString::number(number), name, CopyParts{}, QString());
     if (r == OflResult::Ok) {
         UpdateConfigOffLine(kind, true);
         publish(ChangeKind::UnitSettings);
@@ -408,7 +411,8 @@ int32_t OfflineEditor::copyUnitAt(int srcId, int number, const QString& name, bo
     model_.seldUnit = static_cast<uint8_t>(srcId);
     const QString n = name.isEmpty() ? src->name + QStringLiteral(" (Copy)") : name;
     const int32_t r =
-        AddCopyDeleteUnit(3, QString::number(number), n, params, params && names, boxes, false, QString());
+        AddCopyDeleteUnit(3, QString::number(number), n,
+                          CopyParts{.params = params, .names = params && names, .boxes = boxes}, QString());
     if (r == OflResult::Ok) {
         UpdateConfigOffLine(3, true);
         publish(ChangeKind::UnitSettings);

@@ -46,6 +46,15 @@ inline constexpr int32_t SlotNotOffered = -12; // the unit's main / power slots,
 inline constexpr int32_t MrxRule = -13;        // an MRX system takes no further units; MRX-72 only alone
 } // namespace OflResult
 
+// What a unit copy takes from its source unit (the add dialog's choices); an ID change also keeps the
+// routing numbers.
+struct CopyParts {
+    bool params = false;
+    bool names = false;
+    bool boxes = false;
+    bool routingNumbers = false;
+};
+
 class OfflineEditor {
 public:
     // Box load limits and the weight of one box.
@@ -91,8 +100,8 @@ public:
     static int maxBoxLoad(const VxbUnit& unit) { return unit.nos > 6 ? kLoad11Slots : kLoad6Slots; }
 
     // --- the operations
-    int32_t AddCopyDeleteUnit(int cntxtId, const QString& strId, const QString& name, bool cpp, bool cpnm, bool cpbx,
-                              bool cprn, const QString& newIdStr);
+    int32_t AddCopyDeleteUnit(int cntxtId, const QString& strId, const QString& name, CopyParts parts,
+                              const QString& newIdStr);
     void DeleteOneUnit(int trg_unit);
     void ManageAftUnitNumChg(int cntxtId, int id);
     // 1 changed, 0 unchanged, CommAt96k (the caller shows WarMsgs[31]) or another refusal.
@@ -101,11 +110,10 @@ public:
     void RemoveOneBox(int trg_unit, int trg_box);
     int32_t ChangeBoxID(uint8_t newId);
 
-    void CopyModConfig(int trg_unit, int cpd_unit, bool copy_param, bool copy_name, bool copy_box, bool copy_rtno);
-    void CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8_t mid, uint8_t chNum, bool copy_name,
-                             bool copy_rtno);
+    void CopyModConfig(int trg_unit, int cpd_unit, CopyParts parts);
+    void CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8_t mid, uint8_t chNum, CopyParts parts);
     void CopyOnOffParamOFL(int trg_unit, int cpd_unit, int s, uint8_t paramBM);
-    void CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, bool copy_param, bool copy_name, bool copy_rtno);
+    void CopyBoxAndBxPrmsOFL(int trg_unit, int cpd_unit, int s, CopyParts parts);
     void InitModuleParamsOFL(int trg_unit, int s, uint8_t olMid, uint8_t olChNum, uint8_t mid, uint8_t chNum);
     // The box's index in the unit's box list; -1 when the unit has no box with that id.
     int InitBoxParamsOFL(int trg_unit, uint8_t bxid, uint8_t chnum, bool fdr);

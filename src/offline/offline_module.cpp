@@ -284,8 +284,7 @@ void OfflineEditor::CopyOnOffParamOFL(int trg_unit, int cpd_unit, int s, uint8_t
     copyPackedBytes(*cm, *tm, paramBM & 7u);
 }
 
-void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8_t mid, uint8_t chNum, bool copy_name,
-                                        bool copy_rtno)
+void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8_t mid, uint8_t chNum, CopyParts parts)
 {
     VxbUnit* t = unitAt(trg_unit);
     VxbUnit* src = unitAt(src_unit);
@@ -297,7 +296,7 @@ void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8
     // Input channels take the source's routing and group numbers along (the source keeps none), or
     // start without any.
     auto inputNumbers = [&](int c) {
-        if (copy_rtno) {
+        if (parts.routingNumbers) {
             moveRtno(sm, m, c);
             moveGroup(sm, m, c);
         }
@@ -339,7 +338,7 @@ void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8
             copyEntry(sm.grp_exslt_dirT, m.grp_exslt_dirT, c);
             if (valueAt(sm.grp_exslt_dir, c) != 0) { // an output
                 copyRtno(sm, m, c);
-            } else if (copy_rtno) {
+            } else if (parts.routingNumbers) {
                 moveRtno(sm, m, c);
             }
         }
@@ -356,12 +355,12 @@ void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8
             if (e % kIntercomStride != 0) {
                 copyEntry(sm.intcmRtno, m.intcmRtno, e);
                 copyEntry(sm.intcmRtnoT, m.intcmRtnoT, e);
-            } else if (copy_rtno) {
+            } else if (parts.routingNumbers) {
                 moveEntry(sm.intcmRtno, m.intcmRtno, e);
                 moveEntry(sm.intcmRtnoT, m.intcmRtnoT, e);
             }
         }
-        if (copy_rtno)
+        if (parts.routingNumbers)
             for (int c = 0; c < n; ++c)
                 moveGroup(sm, m, c);
         m.intcmGain = sm.intcmGain;
@@ -370,7 +369,7 @@ void OfflineEditor::CopyModuleParamsOFL(int trg_unit, int src_unit, int s, uint8
         m.intcmGainT.resize(m.intcmRtno.size());
     }
 
-    if (copy_name) {
+    if (parts.names) {
         for (int k = 0; k < m.name.size(); ++k)
             keepName(sm, k, m, k);
     } else {

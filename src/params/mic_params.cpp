@@ -467,10 +467,11 @@ int MicParams::applyModGains(int unitId, int slot, bool update, const std::funct
     return kOk;
 }
 
-int MicParams::ApplyMicGainChgMod(int unitId, int slot, bool update, bool /*aply*/, const std::vector<uint8_t>& mskbm)
+int MicParams::ApplyMicGainChgMod(int unitId, int slot, Refresh update, bool /*aply*/,
+                                  const std::vector<uint8_t>& mskbm)
 {
     // Off-line the pending code becomes current whatever `aply` says: the off-line path never uses the link.
-    return applyModGains(unitId, slot, update, [&mskbm](int b) {
+    return applyModGains(unitId, slot, update == Refresh::Yes, [&mskbm](int b) {
         const size_t byte = size_t(b / 8);
         return byte < mskbm.size() && ((mskbm[byte] >> (b % 8)) & 1u);
     });

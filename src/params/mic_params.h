@@ -71,7 +71,9 @@ public:
     // idx = channel * 2 + direction (0 up, 1 down): one step, applied at once for that channel alone.
     int Chg1dBModGain(int unitId, int slot, int idx);
     int stepBoxGain1dB(int unitId, int boxIdx, int idx);
-    int ApplyMicGainChgMod(int unitId, int slot, bool update, bool aply, const std::vector<uint8_t>& mskbm);
+    // Whether the changed channels are read back and shown afterwards.
+    enum class Refresh : bool { No, Yes };
+    int ApplyMicGainChgMod(int unitId, int slot, Refresh update, bool aply, const std::vector<uint8_t>& mskbm);
     int ApplyMicGainChgBox(int unitId, int boxIdx, bool aply, uint8_t mskbm);
 
     // --- read-backs

@@ -307,7 +307,7 @@ void Names::renameRouting(int32_t rtno, const QString& name)
     }
 }
 
-int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName, bool rtNoNmUdt, bool chgd)
+int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName, RoutingName routingName, Mark mark)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
@@ -318,7 +318,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
     setModuleBackup(unitId, slot, entry, newName);
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(entry).withParams(ParamName));
     p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx, slot).onChannel(entry).withParams(ParamName));
-    if (rtNoNmUdt) {
+    if (routingName == RoutingName::Follow) {
         if (m.isIntercom()) {
             // The port's own number is entry c * 9, named after the port (a 4-wire port's "R" side);
             // entries c * 9 + k are its listen inputs, other channels' numbers, never renamed here.
@@ -338,7 +338,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
         p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx)
                             .withParams(ParamName)
                             .aboutNumber(haIndexOfModule(*r->unit, slot, entry)));
-    if (chgd || differs) {
+    if (mark == Mark::Always || differs) {
         changed_ = true;
         const int ch = m.type == mod::Intcm4W ? entry / 2 : entry;
         QString text = p_.texts.text(MsgTable::CurrStsStrs, 38) + QStringLiteral(": ") +
@@ -351,7 +351,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
     return kOk;
 }
 
-int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newName, bool rtNoNmUdt, bool chgd)
+int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newName, RoutingName routingName, Mark mark)
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))
@@ -362,7 +362,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
     setBoxBackup(unitId, b.id, b.type, entry, newName);
     p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
     p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
-    if (rtNoNmUdt) {
+    if (routingName == RoutingName::Follow) {
         if (b.type == box::Audio44 || b.type == box::Audio8) {
             if (entry < BoxChannels(b).inputs() && entry < CcsBox::kRtnos && b.rtno[size_t(entry)] != 0)
                 renameRouting(b.rtno[size_t(entry)], newName);
@@ -375,7 +375,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
     const int ha = haIndexOfBox(*r->unit, b, entry);
     if (ha >= 0)
         p_.feed.publish(Change::of(ChangeKind::Names, r->listIdx).withParams(ParamName).aboutNumber(ha));
-    if (chgd || differs) {
+    if (mark == Mark::Always || differs) {
         changed_ = true;
         logLine(p_.ui,
                 p_.texts.text(MsgTable::CurrStsStrs, 38) + QStringLiteral(": ") +
@@ -396,7 +396,7 @@ bool Names::ApplyChNameChgMod(int unitId, int slot)
     for (int e = 0; e < moduleEntries(*r->module); ++e) {
         const QString pending = r->module->nameT[e];
         if (pending != r->module->name[e]) {
-            ChNameChgMod(unitId, slot, e, pending, true, true);
+            ChNameChgMod(unitId, slot, e, pending, RoutingName::Follow, Mark::Always);
             any = true;
         }
     }
@@ -412,29 +412,29 @@ bool Names::ApplyChNameChgBox(int unitId, int boxIdx)
     for (int e = firstBoxEntry(*r->box); e < boxEntries(*r->box); ++e) {
         QString n;
         if (r->box->RenameBox(e, n, 2) == 1) {
-            ChNameChgBox(unitId, boxIdx, e, n, true, true);
+            ChNameChgBox(unitId, boxIdx, e, n, RoutingName::Follow, Mark::Always);
             any = true;
         }
     }
     return any;
 }
 
-int Names::ExecSetChNmMod(int unitId, int slot, int entry, const QString& name, bool rtNoNmUdt)
+int Names::ExecSetChNmMod(int unitId, int slot, int entry, const QString& name, RoutingName routingName)
 {
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
         return kNotInModel;
     r->module->nameT[entry] = name;
-    return ChNameChgMod(unitId, slot, entry, name, rtNoNmUdt, false);
+    return ChNameChgMod(unitId, slot, entry, name, routingName, Mark::IfDifferent);
 }
 
-int Names::ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name, bool rtNoNmUdt)
+int Names::ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name, RoutingName routingName)
 {
     const auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))
         return kNotInModel;
     r->box->nameT[size_t(entry)] = name;
-    return ChNameChgBox(unitId, boxIdx, entry, name, rtNoNmUdt, false);
+    return ChNameChgBox(unitId, boxIdx, entry, name, routingName, Mark::IfDifferent);
 }
 
 int Names::changeModChName(int unitId, int slot, int entry, const QString& text)

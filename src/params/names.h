@@ -37,12 +37,16 @@ public:
     QString storedUnitName(const QString& name) const;
 
     // --- channel names
-    int ChNameChgMod(int unitId, int slot, int entry, const QString& newName, bool rtNoNmUdt, bool chgd);
-    int ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newName, bool rtNoNmUdt, bool chgd);
+    // Whether an input's new name also becomes the name of its routing number.
+    enum class RoutingName : bool { Keep, Follow };
+    // Whether the change is logged and marked even when the name is what it was (an apply of pending names).
+    enum class Mark : bool { IfDifferent, Always };
+    int ChNameChgMod(int unitId, int slot, int entry, const QString& newName, RoutingName routingName, Mark mark);
+    int ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newName, RoutingName routingName, Mark mark);
     bool ApplyChNameChgMod(int unitId, int slot);
     bool ApplyChNameChgBox(int unitId, int boxIdx);
-    int ExecSetChNmMod(int unitId, int slot, int entry, const QString& name, bool rtNoNmUdt);
-    int ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name, bool rtNoNmUdt);
+    int ExecSetChNmMod(int unitId, int slot, int entry, const QString& name, RoutingName routingName);
+    int ExecSetChNmBox(int unitId, int boxIdx, int entry, const QString& name, RoutingName routingName);
     // Typed names: stored as pending (at most 32 characters), the box coloured as changed or not.
     int changeModChName(int unitId, int slot, int entry, const QString& text);
     int changeBoxChName(int unitId, int boxIdx, int entry, const QString& text);

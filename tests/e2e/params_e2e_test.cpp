@@ -84,7 +84,7 @@ TEST_F(ParamsE2e, EveryParameterReachesTheUnitAndComesBackIntoTheModel)
     ASSERT_EQ(mic->ContMicParamMod(4, 0, kMic, 0), 1); // pad on
     ASSERT_EQ(mic->ContMicParamMod(2, 0, kMic, 1), 1); // limiter on
     ASSERT_EQ(mic->ChangingModGain(0, kMic, 0, 50), 1);
-    ASSERT_EQ(mic->ApplyMicGainChgMod(0, kMic, true, true, {}), 1);
+    ASSERT_EQ(mic->ApplyMicGainChgMod(0, kMic, MicParams::Refresh::Yes, true, {}), 1);
     EXPECT_EQ(mod(kMic).ptm_emp_pow_bxt, 0x0B);
     EXPECT_EQ(mod(kMic).pad_src_trm_nob & 0x01, 0x01);
     EXPECT_EQ(mod(kMic).lmt_err_typ_rmt, 0x02);
@@ -124,7 +124,7 @@ TEST_F(ParamsE2e, RefusedValuesNeverLeaveTheConsole)
 {
     const auto before = simUnit();
     ASSERT_EQ(mic->ChangingModGain(0, kMic, 2, 100), 1); // 184: out of range
-    ASSERT_EQ(mic->ApplyMicGainChgMod(0, kMic, true, true, {}), 1);
+    ASSERT_EQ(mic->ApplyMicGainChgMod(0, kMic, MicParams::Refresh::Yes, true, {}), 1);
     ASSERT_EQ(intercom->changeModCpGain(0, kIc, 0, 61), 1);
     ASSERT_EQ(intercom->ApplyIntcmGainChgMod(0, kIc, true, 0), 1);
     bool out = false;

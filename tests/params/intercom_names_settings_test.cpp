@@ -66,7 +66,7 @@ TEST_F(ParamsTest, DefaultNamesAndTheBackup)
     EXPECT_EQ(box(1).name[4], "Stage: Box 3: ch-5");
 
     // A name the operator gave survives the channel disappearing and coming back.
-    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kAesIn, 2, QStringLiteral("Desk L"), false), 1);
+    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kAesIn, 2, QStringLiteral("Desk L"), Names::RoutingName::Keep), 1);
     unit().InitUnitConfig(kAesIn, 4, 8);
     ASSERT_EQ(names.SetDefaultChNamesMd(kUnit, kAesIn, false), 1);
     EXPECT_EQ(mod(kAesIn).name[2], "Desk L");
@@ -110,12 +110,12 @@ TEST_F(ParamsTest, FourWireIntercomHasReceiveAndTransmitNames)
     unit().InitUnitConfig(kIntcm, 13, 2);
     mod(kIntcm).intcmRtno[9] = 21;     // port 2's own number
     mod(kIntcm).intcmRtno[9 + 1] = 20; // its listen input 1: another channel's number
-    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kIntcm, 3, QStringLiteral("Stage T"), true), 1);
+    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kIntcm, 3, QStringLiteral("Stage T"), Names::RoutingName::Follow), 1);
     EXPECT_EQ(ui.log.back().text, "Channel name changed: [ Unit Id: 3 ][ Slot: C ][ Ch: 2 ][ T ][ Name: Stage T ]");
     // The transmit side renames no number: not the listen input's, and not the port's own.
     EXPECT_EQ(model.rtlst.byNumber(20)->name, "");
     EXPECT_EQ(model.rtlst.byNumber(21)->name, "");
-    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kIntcm, 2, QStringLiteral("Stage R"), true), 1);
+    ASSERT_EQ(names.ExecSetChNmMod(kUnit, kIntcm, 2, QStringLiteral("Stage R"), Names::RoutingName::Follow), 1);
     EXPECT_EQ(model.rtlst.byNumber(21)->name, "Stage R");
     EXPECT_EQ(model.rtlst.byNumber(20)->name, "");
 }

@@ -35,7 +35,7 @@ TEST_F(ParamsTest, RefusedGainIsResetLoggedYellowAndTheOthersStillApplied)
     Module& m = mod(kMic);
     m.gain_bxiT[0] = uint8_t(gain::typedMicCode(readTypedInt(u"100"), false)); // out of range
     m.gain_bxiT[1] = 140;
-    ASSERT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, true, false, {}), 1);
+    ASSERT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, MicParams::Refresh::Yes, false, {}), 1);
     ASSERT_EQ(link.frames.size(), 1u);
     EXPECT_EQ(link.frames[0], sealed({0x04, 0x27, 0x02, 0x00, 0x01, 140}));
     EXPECT_EQ(m.gain_bxiT[0], 120);
@@ -156,7 +156,7 @@ TEST_F(ParamsTest, FailedCommandStopsTheApplyWithoutItsLogLine)
     link.failCode = -12;
     mod(kMic).gain_bxiT[0] = 130;
     mod(kMic).gain_bxiT[1] = 131;
-    EXPECT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, true, false, {}), -12);
+    EXPECT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, MicParams::Refresh::Yes, false, {}), -12);
     EXPECT_EQ(link.frames.size(), 1u);
     EXPECT_TRUE(linesIn("WhiteSmoke").isEmpty());
     EXPECT_EQ(mod(kMic).gain_bxi[0], 120);
@@ -174,7 +174,7 @@ TEST_F(ParamsTest, OffLineNeverUsesTheLink)
     ASSERT_EQ(mic.ContMicParamMod(8, kUnit, kMic, 0), 1);
     ASSERT_EQ(mic.ContMicParamMod(4, kUnit, kLineOut, 1), 1);
     mod(kMic).gain_bxiT[2] = 140;
-    ASSERT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, true, false, {}), 1); // aply false: still no link
+    ASSERT_EQ(mic.ApplyMicGainChgMod(kUnit, kMic, MicParams::Refresh::Yes, false, {}), 1); // aply false: still no link
     ASSERT_EQ(mic.ContMicParamBox(kUnit, 1, 2, 2), 1);
     EXPECT_TRUE(link.frames.empty());
     EXPECT_EQ(mod(kMic).ptm_emp_pow_bxt, 0x01);

@@ -24,7 +24,7 @@ TEST(ParamFrames, EveryParameterCommandEqualsItsLayout)
         {"gain 46 dB, mic ch 1",
          [](ParamsRig& r) {
              r.mod(kMic).gain_bxiT[0] = 130;
-             return r.mic.ApplyMicGainChgMod(kUnit, kMic, true, false, {});
+             return r.mic.ApplyMicGainChgMod(kUnit, kMic, MicParams::Refresh::Yes, false, {});
          },
          sealed({0x04, 0x27, 0x02, 0x00, 0x00, 0x82})},
         {"1 dB down, mic ch 2", [](ParamsRig& r) { return r.mic.Chg1dBModGain(kUnit, kMic, 1 * 2 + 1); },

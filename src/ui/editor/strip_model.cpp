@@ -856,7 +856,7 @@ int StripModel::applyModule()
     const bool remote = c_.micParams().micRemote() && isOutputModule(*m);
     int rc = 1;
     if (m->type == ModType::MicIn || remote)
-        rc = c_.micParams().ApplyMicGainChgMod(id, slot, true, true, {});
+        rc = c_.micParams().ApplyMicGainChgMod(id, slot, MicParams::Refresh::Yes, true, {});
     else if (m->isIntercom())
         rc = c_.intercomParams().ApplyIntcmGainChgMod(id, slot, true, 0);
     if (rc != 1)
