@@ -6,7 +6,6 @@
 #include "config_file/csv_cells.h"
 #include "link/commands.h"
 #include "model/const_data.h"
-#include "monitor/status_hooks.h"
 #include "monitor/status_reader.h"
 #include "params/intercom_params.h"
 #include "params/mic_params.h"
@@ -32,10 +31,7 @@ constexpr uint32_t kAllChannels = 0xFFFFFFFFu;
 
 } // namespace
 
-ConfigTargets::ConfigTargets(Console& console, StatusHooks& statusHooks)
-    : c_(console), statusHooks_(statusHooks), sections_(Section::All)
-{
-}
+ConfigTargets::ConfigTargets(Console& console) : c_(console), sections_(Section::All) {}
 
 int ConfigTargets::listIdx(int unitId) const
 {
@@ -288,7 +284,8 @@ void ConfigTargets::CopyAllInChNameWithNRN2OutCh()
     }
     c_.routingNumbers().feed().publish(ChangeKind::Routing);
     c_.routingNumbers().feed().publish(ChangeKind::Routing);
-    statusHooks_.refreshModuleAndBoxPages();
+    // The names went to the units: every page shows them anew.
+    c_.feed().publish(ChangeKind::WholeSystem);
 }
 
 int ConfigTargets::RdAllChannelParameters()
@@ -323,14 +320,12 @@ void ConfigTargets::rebuildListsAfterOffLineLoad()
     c_.gpiRouting().RestructGpiRtngList(false, false);
     // A channel that disappears and comes back later gets the file's name again.
     c_.names().BackupChNames();
-    const SystemModel& m = c_.model();
-    statusHooks_.unitListRebuilt(m.vxbs.uNum(), m.isMrx72System(), false);
-    statusHooks_.refreshDeviceTree();
-    statusHooks_.refreshRoutingList();
-    statusHooks_.refreshChannelList();
-    statusHooks_.refreshClockMasterChoice();
-    statusHooks_.refreshHaControlWindow();
-    c_.routingNumbers().feed().publish(ChangeKind::Groups);
+    ChangeFeed& feed = c_.feed();
+    feed.publish(ChangeKind::Units);
+    feed.publish(ChangeKind::Routing);
+    feed.publish(ChangeKind::Gpi);
+    feed.publish(ChangeKind::Groups);
+    feed.publish(ChangeKind::WholeSystem);
 }
 
 void ConfigTargets::RestructRoutingList()

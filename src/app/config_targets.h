@@ -13,11 +13,10 @@
 namespace cvm {
 
 class Console;
-class StatusHooks;
 
 class ConfigTargets final : public ConfigApplyTargets {
 public:
-    ConfigTargets(Console& console, StatusHooks& statusHooks);
+    explicit ConfigTargets(Console& console);
 
     // The sections of the load being applied: which of the file's routing, group and GPI numbers become
     // pending. The keyword selection sets it (Console's file UI port); a caller that passes its own
@@ -62,7 +61,6 @@ private:
     int listIdx(int unitId) const;
 
     Console& c_;
-    StatusHooks& statusHooks_;
     uint16_t sections_;
 };
 

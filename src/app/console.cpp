@@ -3,7 +3,6 @@
 #include "base/log_line.h"
 
 #include "app/config_targets.h"
-#include "app/feed_hooks.h"
 
 #include "base/culture_choice.h"
 #include "base/forwarding_ui_port.h"
@@ -28,7 +27,6 @@
 #include "monitor/optics.h"
 #include "monitor/polling_cycle.h"
 #include "monitor/polling_steps.h"
-#include "monitor/status_hooks.h"
 #include "monitor/status_journal.h"
 #include "monitor/status_reader.h"
 #include "offline/offline_editor.h"
@@ -247,12 +245,6 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         ownPort_ = std::make_unique<PortByName>();
         port_ = ownPort_.get();
     }
-    if (!config_.statusHooks) {
-        defaultStatusHooks_ = std::make_unique<StatusHooks>();
-        config_.statusHooks = defaultStatusHooks_.get();
-    }
-    feedStatusHooks_ = std::make_unique<FeedStatusHooks>(*config_.statusHooks, feed_, model_);
-    config_.statusHooks = feedStatusHooks_.get();
     model_.sysParams.prefKeyLk = config_.keyLockPreference;
 
     LinkContext ctx;
@@ -269,7 +261,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     errors_ = std::make_unique<ErrorReporter>(*ui_, texts_, std::move(eh));
     ui_->setReporter(errors_.get());
 
-    status_ = std::make_unique<StatusReader>(model_, state_, *commands_, *ui_, texts_, *config_.statusHooks);
+    status_ = std::make_unique<StatusReader>(model_, state_, *commands_, *ui_, texts_, feed_);
     meters_ = std::make_unique<Meters>(model_, state_, *commands_, *ui_, texts_, feed_);
     meters_->setErrorDialog([this](const QString& text, const QString& supplement, const QString& tag) {
         errors_->ShowErrorDialog(text, supplement, tag);
@@ -320,6 +312,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     fr.readRoutingAndGroups = [this] { return readAllRoutingNumbers(); };
     fr.readUnitNames = [this] { return names_->RdUnitNameAndSetChNames(255); };
     fr.readOptical = [this] { return readOptics(true, optics_->optLogDue()); };
+    fr.stopPolling = [this] { polling_->stopTimer(); };
     status_->setFullReadSteps(std::move(fr));
     // The optical log starts with the program: its header now, the first line with the first full read.
     if (config_.opticalLog)
@@ -336,7 +329,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
 
     backups_ = std::make_unique<Backups>(config_.dataFolder.isEmpty() ? QString() : config_.dataFolder + "/csv");
     recent_ = std::make_unique<RecentFiles>();
-    configTargets_ = std::make_unique<ConfigTargets>(*this, *config_.statusHooks);
+    configTargets_ = std::make_unique<ConfigTargets>(*this);
     fileUi_ = std::make_unique<FileUiPort>(*ui_, realUi_, *configTargets_);
     configFiles_ = std::make_unique<ConfigFiles>(model_, state_, *fileUi_, texts_, *backups_, *recent_, clock(),
                                                  configTargets_.get());
@@ -469,13 +462,13 @@ int Console::readAllRoutingNumbers()
         // A number the console cannot hold: the operator is told where it is, and the console closes
         // rather than work on a routing it cannot show.
         routingNumbers_->DetectAndShowInvalidRtGrpNoCh(position);
-        config_.statusHooks->closeMainWindow();
+        feed_.publish(ChangeKind::CannotContinue);
         return 0;
     }
     position = routingNumbers_->RestructRoutingList();
     if (position != kRebuildComplete) {
         routingNumbers_->DetectAndShowInvalidRtGrpNoCh(position);
-        config_.statusHooks->closeMainWindow();
+        feed_.publish(ChangeKind::CannotContinue);
         return 0;
     }
     return gpiRouting_->RestructGpiRtngList(false, false);

@@ -29,7 +29,6 @@ class BoxSwitches;
 class ConfigApplyTargets;
 class ConfigFiles;
 class ConfigTargets;
-class FeedStatusHooks;
 class GpiRouting;
 class GroupRouting;
 class IntercomParams;
@@ -55,7 +54,6 @@ class PollingCycle;
 class PortManager;
 class RecentFiles;
 class SerialPort;
-class StatusHooks;
 class StatusReader;
 
 struct ConsoleConfig {
@@ -89,8 +87,6 @@ struct ConsoleConfig {
     bool statusJournal = false;
     // Lock every unit's keys after the first full read.
     bool keyLockPreference = false;
-    // The desktop console's windows; null: hooks that do nothing (headless).
-    StatusHooks* statusHooks = nullptr;
 };
 
 // The firmware update window's part in the polling cycle's hand-off; the desktop console sets it.
@@ -199,8 +195,6 @@ private:
 
     std::unique_ptr<SerialPort> ownPort_;
     SerialPort* port_ = nullptr;
-    std::unique_ptr<StatusHooks> defaultStatusHooks_;
-    std::unique_ptr<FeedStatusHooks> feedStatusHooks_; // publish what the status hooks mean
     std::unique_ptr<LinkEngine> engine_;
     std::unique_ptr<Commands> commands_;
     std::unique_ptr<ErrorReporter> errors_;

@@ -38,6 +38,7 @@ enum class ChangeKind : uint8_t {
     Selection,      // the core set the model's selection (seldUnit/seldSlot/seldBoxIdx); number: the position
                     // of the box to select among the selected module's boxes, when a box is meant
     ChannelMeter,   // the meter of the chosen channel: its channel, caption, value or visibility
+    WholeSystem,    // the whole system was read or taken over from a file: every window redraws what it shows
 };
 
 // Which parameters of a channel a change touches; All when not said.

@@ -94,12 +94,13 @@ public:
     // Starts the timer again (the firmware update window, when it hands the port back).
     void restartTimer();
     void setTimerListener(std::function<void(bool enabled, int intervalMs)> listener);
+    // Stops the timer (the console cannot work with the system, or the program ends).
+    void stopTimer();
 
 private:
     void errorHandling(int result);
     void runMode(uint8_t mode);
     void setInterval(int ms);
-    void stopTimer();
     void advanceTick();
     void log(const QString& text, int mode, const QString& colour);
     bool ignoredWhileSettling(const std::vector<uint8_t>& entry) const;

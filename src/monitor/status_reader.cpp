@@ -1,6 +1,7 @@
 #include "monitor/status_reader.h"
 #include "base/log_line.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
@@ -32,8 +33,8 @@ int runStep(const std::function<int()>& step)
 } // namespace
 
 StatusReader::StatusReader(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui,
-                           const MessageTables& texts, StatusHooks& hooks)
-    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), hooks_(hooks)
+                           const MessageTables& texts, ChangeFeed& feed)
+    : model_(model), state_(state), cmd_(commands), ui_(ui), texts_(texts), feed_(feed)
 {
 }
 
@@ -57,6 +58,12 @@ int StatusReader::refuse(const QString& why, int unitId, int slot)
 }
 
 // --- the full read ------------------------------------------------------------------------------------
+
+void StatusReader::stopPolling()
+{
+    if (steps_.stopPolling)
+        steps_.stopPolling();
+}
 
 int StatusReader::ReadWholeSystem(uint8_t& flags)
 {
@@ -113,17 +120,18 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
     if (due(2)) {
         rc = RdUnitConfig();
         if (rc == kConsoleClosing) {
-            hooks_.stopPollingTimer();
-            hooks_.closeMainWindow();
+            stopPolling();
+            feed_.publish(ChangeKind::CannotContinue);
             return rc;
         }
         if (rc != kOk)
             return failedAt(rc);
         if (state_.fV != 2) {
             // Firmware older than 3.00: the console cannot work with this system.
-            hooks_.stopPollingTimer();
+            // No tick may run while the warning shows; the programs close (or stop) once it is answered.
+            stopPolling();
             ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 11), DialogButtons::Ok, DialogIcon::Warning, true);
-            hooks_.closeMainWindow();
+            feed_.publish(ChangeKind::CannotContinue);
             return kConsoleClosing;
         }
     }
@@ -140,18 +148,13 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
     if (due(5)) {
         if ((rc = GetLvlLedColorThr(model_.sysParams.lvlThrVariBM, model_.sysParams.LvlThr)) != kOk)
             return failedAt(rc);
-        if (state_.firstConnection) {
-            hooks_.enableCopyUnitPicture();
-            state_.firstConnection = false;
-        }
+        state_.firstConnection = false;
         if (steps_.restoreBoxOrder)
             steps_.restoreBoxOrder();
     }
     if (due(6)) {
         if ((rc = UpdateFPGAver_SeriFmtInfo()) != kOk)
             return failedAt(rc);
-        if (hooks_.firmwareUpdateWindowOpen())
-            hooks_.closeFirmwareUpdateWindow();
     }
     if (due(7) && (rc = RdClkSts()) != kOk)
         return failedAt(rc);
@@ -164,18 +167,13 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
     if (due(11) && (rc = runStep(steps_.readOptical)) != kOk)
         return failedAt(rc);
 
-    hooks_.refreshRoutingList();
-    hooks_.refreshChannelList();
-    hooks_.refreshDeviceTree();
-    hooks_.refreshClockMasterChoice();
-    hooks_.refreshOpticalUnitNames();
-    hooks_.refreshTopologyUnitNames();
-    hooks_.refreshUnitPictures();
-    hooks_.refreshModuleAndBoxPages();
-    hooks_.refreshHaControlWindow();
+    feed_.publish(ChangeKind::Routing);
+    feed_.publish(ChangeKind::Groups);
+    feed_.publish(ChangeKind::Gpi);
+    feed_.publish(ChangeKind::WholeSystem);
     if (state_.control() && runStep(steps_.checkGroupMembers) != kOk)
         return -1;
-    hooks_.enableUpdateMenus();
+    feed_.publish(ChangeKind::Firmware); // the update menus follow the system just read
     logLine(texts_.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
     return kOk;
 }
@@ -203,9 +201,8 @@ int StatusReader::RdSysSts(int option, uint8_t& flags, uint16_t& presence)
                     model_.vxbs.Add(QString(), static_cast<uint8_t>(id));
             }
             model_.RebuildIdxOfUid();
-            const bool hadSelection = model_.seldUnit != kNone;
             model_.InitSelectSet();
-            hooks_.unitListRebuilt(model_.vxbs.uNum(), model_.isMrx72System(), hadSelection);
+            feed_.publish(ChangeKind::Units);
         } else if (option == 0 || option == 2) {
             if (!st.hasKeyLock) {
                 rc = refuse(QStringLiteral("System status without key-lock bytes"), model_.sysParams.PcConnectedUnit);
@@ -340,7 +337,7 @@ int StatusReader::RdClkSts()
         sys.ClkSrc = cs.source;
     }
     // One rule for the model and the editor: only 96 kHz halves the MADI channels; an unknown rate keeps 128.
-    hooks_.samplingRateChanged(sys.Fs, SystemModel::numOfMadiCh(sys.Fs));
+    feed_.publish(ChangeKind::SystemSettings); // the rate and what depends on it
     return kOk;
 }
 

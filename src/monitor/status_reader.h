@@ -8,11 +8,14 @@
 // are checked before they touch the model: a count or index a unit reports that the model cannot hold
 // fails the read with AnswerRefused and a log line saying why.
 //
+// What the readers change goes out on the change feed (Units, ModuleParams, BoxParams, SystemSettings;
+// at the end of a full read Routing, Groups, Gpi, WholeSystem and Firmware; CannotContinue when the
+// console cannot work with the system).
+//
 // Threads: user-interface thread only, like every command.
 
 #include "link/frame.h"
 #include "model/version_codes.h"
-#include "monitor/status_hooks.h"
 #include "monitor/status_reader_types.h"
 
 #include <QString>
@@ -23,6 +26,7 @@
 
 namespace cvm {
 
+class ChangeFeed;
 class Commands;
 class MessageTables;
 class SystemModel;
@@ -41,6 +45,7 @@ struct FullReadSteps {
     std::function<int()> readUnitNames;        // unit names and default channel names
     std::function<int()> readOptical;          // optical power and temperature for the topology map
     std::function<int()> checkGroupMembers;    // CONTROL mode: group members without a routing number
+    std::function<void()> stopPolling;         // the console cannot work with this system: no more ticks
 };
 
 // The remote head-amp read of an output module's sources (line and AES3 outputs, MADI in groups of 8
@@ -54,7 +59,7 @@ public:
     using BoxChCounts = std::array<uint8_t, 4>;
 
     StatusReader(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
-                 StatusHooks& hooks);
+                 ChangeFeed& feed);
 
     void setFullReadSteps(FullReadSteps steps) { steps_ = std::move(steps); }
     void setRemoteMicReader(RemoteMicReader reader) { remoteMic_ = std::move(reader); }
@@ -106,6 +111,7 @@ public:
 
 private:
     bool offLine() const;
+    void stopPolling();
     // Logs why a unit's answer was refused and returns AnswerRefused.
     int refuse(const QString& why, int unitId, int slot = -1);
     void logLine(const QString& text, const QString& colour);
@@ -126,7 +132,7 @@ private:
     Commands& cmd_;
     UiPort& ui_;
     const MessageTables& texts_;
-    StatusHooks& hooks_;
+    ChangeFeed& feed_;
     FullReadSteps steps_;
     RemoteMicReader remoteMic_;
     ResponseBuffer rcv_{};

@@ -2,6 +2,7 @@
 
 #include "monitor/status_reader.h"
 
+#include "base/change_feed.h"
 #include "link/commands.h"
 #include "model/box_addressing.h"
 #include "model/module_views.h"
@@ -329,14 +330,13 @@ void StatusReader::SetBoxRev(int listIdx, int slot, const std::array<uint8_t, 2>
 
 int StatusReader::UpdateFPGAver_SeriFmtInfo()
 {
-    hooks_.clearSerialFormatChoices();
     if (!offLine()) {
         const int rc = RdFPGA_Ver(kNone);
         if (rc != kOk)
             return rc;
     }
-    for (int i = 0; i < model_.vxbs.uNum(); ++i)
-        hooks_.addSerialFormatChoices(i, serialFormatChoices(model_.vxbs.units[size_t(i)].fver));
+    // Each unit's serial-format choices follow its FPGA version (serialFormatChoices).
+    feed_.publish(ChangeKind::SystemSettings);
     return kOk;
 }
 

@@ -3,9 +3,11 @@
 #include "base/log_line.h"
 #include "monitor/status_reader.h"
 
+#include "base/change_feed.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
+#include "model/const_data.h"
 #include "model/module_views.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
@@ -150,9 +152,7 @@ int StatusReader::UpdateChParams(int listIdx, int slot, ReadOccasion occasion)
             }
         }
     }
-    hooks_.moduleParamsRead(listIdx, slot, occasion, st);
-    if (occasion == ReadOccasion::Selected)
-        hooks_.modulePageRebuilt(listIdx, slot);
+    feed_.publish(ChangeKind::ModuleParams, listIdx, slot);
     return kOk;
 }
 
@@ -228,9 +228,9 @@ int StatusReader::UpdateBoxChParams(int listIdx, int boxIdx, ReadOccasion occasi
         rc = readBoxIntercom(*u, boxIdx, occasion);
     if (rc != kOk)
         return rc;
-    hooks_.boxParamsRead(listIdx, boxIdx, occasion);
-    if (occasion == ReadOccasion::Selected)
-        hooks_.boxPageRebuilt(listIdx, boxIdx);
+    const VxbUnit* now = model_.vxbs.unitAt(listIdx); // a dialog on the way may have let the console run on
+    if (const CcsBox* read = now ? now->box(boxIdx) : nullptr)
+        feed_.publish(ChangeKind::BoxParams, listIdx, kBoxSlotBase + read->id);
     return kOk;
 }
 
@@ -239,7 +239,6 @@ int StatusReader::RdAllChannelParameters()
     ui_.SetWaitCursor(true);
     int rc = kOk;
     for (int i = 0; i < model_.vxbs.uNum() && rc == kOk; ++i) {
-        hooks_.unitChildWindowsRefresh(i);
         const VxbUnit& u = model_.vxbs.units[size_t(i)];
         for (int s = 0; s < u.nos && rc == kOk; ++s)
             rc = UpdateChParams(i, s, ReadOccasion::FullRead);

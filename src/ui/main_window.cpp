@@ -31,7 +31,6 @@
 #include "ui/status_window.h"
 #include "ui/ui_texts.h"
 #include "ui/warning_box.h"
-#include "ui/window_hooks.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -78,7 +77,7 @@ QRect primaryRect()
 } // namespace
 
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), opt_(std::move(options)), hooks_(std::make_unique<WindowHooks>())
+    : QMainWindow(parent), opt_(std::move(options))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kAppName);
@@ -93,7 +92,6 @@ MainWindow::~MainWindow()
 {
     QCoreApplication::removeTranslator(&qtTranslator_);
     pollTimer_.stop();
-    hooks_->attach(nullptr);
     feedSub_.reset();
     ui_.setAddDialogRunner({});
     ui_.setRoutingEditLeaver({});
@@ -154,7 +152,6 @@ void MainWindow::startUp()
     cfg.statusJournal = true;
     cfg.dataFolder = opt_.dataFolder;
     cfg.keyLockPreference = settings_.keyLock;
-    cfg.statusHooks = hooks_.get();
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
     ui_.setTexts(&console_->texts());
@@ -194,7 +191,6 @@ void MainWindow::startUp()
     buildStatusBar();
     buildFirmwareUpdate();
     buildRoutingWindows();
-    hooks_->attach(this);
     feedSub_ = console_->feed().subscribe([this](const Change& c) { onFeed(c); });
     connect(&pollTimer_, &QTimer::timeout, this, &MainWindow::tick);
     // The polling cycle stops and restarts its timer from inside operations too (the program update

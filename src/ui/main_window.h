@@ -49,7 +49,6 @@ class RoutingWindow;
 class PreferencesWindow;
 enum class PreferencesFocus;
 class StatusWindow;
-class WindowHooks;
 
 struct MainWindowOptions {
     QString port;      // --port: a serial port or pseudo-terminal to search besides the system's
@@ -198,7 +197,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class WindowHooks;
     void buildMenus();
     void InitText4MyControl();
     void buildStatusBar();
@@ -228,7 +226,6 @@ private:
 
     MainWindowOptions opt_;
     WidgetUiPort ui_;
-    std::unique_ptr<WindowHooks> hooks_;
     std::unique_ptr<sim::DemoLink> demo_;
     std::unique_ptr<Console> console_;
     std::unique_ptr<DeviceTreeActions> treeFacade_;

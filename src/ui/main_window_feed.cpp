@@ -1,5 +1,7 @@
-// The main window's own reactions to the change feed: the device tree follows the unit list and the
-// selection the core sets; menus, status bar and pages follow the operating mode.
+// The main window's own reactions to the change feed: the device tree follows the unit list, the
+// selection the core sets and every whole read; menus, status bar and pages follow the operating mode;
+// the update menus follow the firmware state; the window closes when the console cannot work with the
+// system.
 
 #include "app/console.h"
 #include "monitor/polling_cycle.h"
@@ -30,6 +32,19 @@ void MainWindow::onFeed(const Change& change)
         refreshDeviceTree();
         if (change.number >= 0 && tree_)
             tree_->SelectBoxInTree(change.number);
+        break;
+    case ChangeKind::WholeSystem:
+        refreshDeviceTree();
+        break;
+    case ChangeKind::ModuleParams:
+        updateEditorMenus();
+        break;
+    case ChangeKind::Firmware:
+        enableUpdateMenus();
+        break;
+    case ChangeKind::CannotContinue:
+        stopPollingTimer();
+        close();
         break;
     default:
         break;

@@ -53,6 +53,13 @@ TEST_F(FeedOnLine, TheFullReadTellsOfModeUnitsStateAndModuleValues)
     EXPECT_TRUE(feed->has(ChangeKind::Units));
     EXPECT_TRUE(feed->has(ChangeKind::Routing));
     EXPECT_TRUE(feed->has(ChangeKind::Names));
+    // The read ends by telling every window to redraw, then the update menus.
+    EXPECT_TRUE(feed->has(ChangeKind::Firmware));
+    const auto whole = std::find_if(feed->changes.begin(), feed->changes.end(),
+                                    [](const Change& c) { return c.what == ChangeKind::WholeSystem; });
+    ASSERT_NE(whole, feed->changes.end());
+    EXPECT_TRUE(std::any_of(feed->changes.begin(), whole, [](const Change& c) { return c.what == ChangeKind::Units; }));
+    EXPECT_FALSE(feed->has(ChangeKind::CannotContinue));
     // The state changes arrive in the order they happen, ending in steady polling.
     ASSERT_TRUE(feed->has(ChangeKind::PollState));
     const auto units = std::find_if(feed->changes.begin(), feed->changes.end(),

@@ -3,6 +3,7 @@
 // simulated system, over a real pseudo-terminal or the in-memory port pair, and a check of the model
 // the read produced against the topology the simulator was built from.
 
+#include "base/change_feed.h"
 #include "base/clock.h"
 #include "base/message_tables.h"
 #include "link/commands.h"
@@ -44,7 +45,7 @@ public:
         ctx.portConnected = [] { return true; };
         engine = std::make_unique<LinkEngine>(port, ui, SystemClock::instance(), texts, ctx);
         commands = std::make_unique<Commands>(*engine);
-        reader = std::make_unique<StatusReader>(model, state, *commands, ui, texts, hooks);
+        reader = std::make_unique<StatusReader>(model, state, *commands, ui, texts, feed);
     }
     int readWholeSystem()
     {
@@ -59,7 +60,7 @@ public:
     ConsoleState state;
     test::RecordingUiPort ui;
     MessageTables texts;
-    StatusHooks hooks;
+    ChangeFeed feed;
     std::atomic<int> unitCount{3};
     std::atomic<uint8_t> mrxMajor{0};
     std::unique_ptr<LinkEngine> engine;

@@ -161,9 +161,15 @@ TEST_F(FullReadTest, FirmwareOlderThan300ClosesTheConsole)
     fwMajor = 2;
     fwMiddle = 2; // 2.2.2 speaks variant 0
     uint8_t f = 0;
+    // The polling stops before the warning shows; the programs are told to close after it.
+    int warningsWhenStopped = -1;
+    FullReadSteps steps;
+    steps.stopPolling = [&] { warningsWhenStopped = int(ui.warnings.size()); };
+    reader.setFullReadSteps(steps);
     EXPECT_EQ(reader.ReadWholeSystem(f), 0);
-    EXPECT_TRUE(hooks.timerStopped);
-    EXPECT_TRUE(hooks.closed);
+    EXPECT_EQ(warningsWhenStopped, 0);
+    ASSERT_EQ(changes.of(ChangeKind::CannotContinue).size(), 1u);
+    EXPECT_EQ(changes.changes.back().what, ChangeKind::CannotContinue);
     ASSERT_EQ(ui.warnings.size(), 1);
     EXPECT_EQ(ui.warnings[0].message, "Firmware too old");
 }

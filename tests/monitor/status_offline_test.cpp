@@ -53,7 +53,9 @@ TEST_F(OfflineTest, MadiSwitchesGoToByte8AndTheSameDecoderReadsThemBack)
     EXPECT_EQ(head(reader.rcvCmd()), frameOf(24, 0xA3, {{2, 0x04}, {3, 0x07}, {4, 0x17}, {8, 0x21}}));
     EXPECT_EQ(m.ptm_emp_pow_bxt, 1);
     EXPECT_EQ(m.lmt_err_typ_rmt, 0);
-    EXPECT_EQ(hooks.pagesRebuilt, 1);
+    ASSERT_EQ(changes.of(ChangeKind::ModuleParams).size(), 1u);
+    EXPECT_EQ(changes.of(ChangeKind::ModuleParams)[0].unit, 0);
+    EXPECT_EQ(changes.of(ChangeKind::ModuleParams)[0].slotOrBox, 7);
     EXPECT_TRUE(link.requests.empty());
 }
 

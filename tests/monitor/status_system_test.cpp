@@ -32,7 +32,7 @@ TEST_F(SystemStatusTest, PresenceBitmapRebuildsTheUnitListInIdOrder)
     EXPECT_EQ(model.IdxOfUid[2], 1);
     EXPECT_EQ(model.IdxOfUid[1], kNoUnit);
     EXPECT_EQ(model.seldUnit, 255);
-    EXPECT_EQ(hooks.unitListCounts, std::vector<int>{2});
+    EXPECT_EQ(changes.of(ChangeKind::Units).size(), 1u);
     // Variant 2 request: 01 02 AA.
     ASSERT_EQ(link.requests.size(), 1u);
     EXPECT_EQ(link.requests[0], (Frame{0x01, 0x02, 0xAA, 0xAD}));

@@ -1,12 +1,13 @@
 #pragma once
 // A fake link for the status reader's tests: a handler answers each request with hand-written bytes, every
-// request is recorded, and a fixture wires the reader to it with a recording UI and hooks.
+// request is recorded, and a fixture wires the reader to it with a recording UI and a recorded change feed.
 
 #include "base/message_tables.h"
 #include "link/commands.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "monitor/status_reader.h"
+#include "support/recording_feed.h"
 #include "support/recording_ui_port.h"
 
 #include <gtest/gtest.h>
@@ -84,22 +85,6 @@ private:
     ResponseBuffer buf_{};
 };
 
-struct RecordingHooks : StatusHooks {
-    std::vector<int> unitListCounts;
-    bool closed = false;
-    bool timerStopped = false;
-    std::map<int, QStringList> serialChoices;
-    int moduleReads = 0;
-    int pagesRebuilt = 0;
-    std::vector<uint8_t> lastByte8;
-    void unitListRebuilt(int n, bool, bool) override { unitListCounts.push_back(n); }
-    void addSerialFormatChoices(int idx, const QStringList& c) override { serialChoices[idx] = c; }
-    void moduleParamsRead(int, int, ReadOccasion, const SlotStatus&) override { ++moduleReads; }
-    void modulePageRebuilt(int, int) override { ++pagesRebuilt; }
-    void stopPollingTimer() override { timerStopped = true; }
-    void closeMainWindow() override { closed = true; }
-};
-
 class StatusTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -135,8 +120,9 @@ protected:
     Commands cmd{link};
     RecordingUiPort ui;
     MessageTables texts;
-    RecordingHooks hooks;
-    StatusReader reader{model, state, cmd, ui, texts, hooks};
+    ChangeFeed feed;
+    RecordingFeed changes{feed};
+    StatusReader reader{model, state, cmd, ui, texts, feed};
 };
 
 } // namespace cvm::test

@@ -130,8 +130,8 @@ TEST_F(VersionsTest, SerialFormatChoicesFollowTheFpgaVersion)
     addUnit(1, 6, 2);
     fpga = 20;
     ASSERT_EQ(reader.UpdateFPGAver_SeriFmtInfo(), 1);
-    ASSERT_EQ(hooks.serialChoices.size(), 2u);
-    EXPECT_EQ(hooks.serialChoices[0],
+    EXPECT_TRUE(changes.has(ChangeKind::SystemSettings));
+    EXPECT_EQ(StatusReader::serialFormatChoices(unit(0).fver),
               (QStringList{"RS422", "ARCNET (2.5M)", "ARCNET (5M)", "ARCNET (10M)", "SBUS", "unknown"}));
     EXPECT_EQ(StatusReader::serialFormatChoices(21),
               (QStringList{"RS422", "ARCNET (2.5M)", "ARCNET (5M)", "ARCNET (10M)", "SBUS", "Bypass", "unknown"}));

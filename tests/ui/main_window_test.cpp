@@ -2,7 +2,9 @@
 
 #include "app/console.h"
 #include "base/message_loader.h"
+#include "model/const_data.h"
 #include "monitor/error_reporter.h"
+#include "monitor/meters.h"
 #include "monitor/polling_cycle.h"
 #include "ui/device_tree.h"
 #include "ui/error_dialog.h"
@@ -143,6 +145,26 @@ TEST_F(MainWindowTest, ModesChangeThroughTheDropDownAndItsShortcuts)
     EXPECT_EQ(w->modeButton()->text(), QStringLiteral("OFF-LINE"));
     EXPECT_FALSE(w->levelMeter()->isVisible());
     EXPECT_EQ(w->modeAction(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+}
+
+TEST_F(MainWindowTest, TheStatusBarMeterAndTheWindowFollowTheChangeFeed)
+{
+    auto w = makeWindow(options());
+    w->tickOnce(); // OFF-LINE
+    w->modeAction(1)->trigger();
+    ASSERT_TRUE(w->isVisible());
+    // The chosen channel's meter: caption and dots from the console's meter, at each ChannelMeter change.
+    w->console().model().vxbs.Add(QStringLiteral("VXB-16"), 0)->InitUnitConfig(0, ModType::MicIn, 4);
+    w->console().model().RebuildIdxOfUid();
+    w->console().meters().LvlMeterChSelect(0, 0, 2, true);
+    EXPECT_EQ(w->levelMeter()->caption(), QStringLiteral("Unit1: SlotA: CH3"));
+    EXPECT_EQ(w->levelMeter()->litDots(), 0);
+    w->console().meters().LvlMeterChSelect(0, 0, 2, false);
+    EXPECT_EQ(w->levelMeter()->caption(), QStringLiteral("CH: Not selected"));
+
+    // The console cannot work with the system: the polling stops and the window closes.
+    w->console().feed().publish(ChangeKind::CannotContinue);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChanges)
