@@ -19,7 +19,7 @@ public:
         (void)filter;
         return QString();
     }
-    // Text appended to the dialogue's log (txtFirm).
+    // Text appended to the dialogue's log.
     virtual void textAppended(const QString& text) { (void)text; }
     // One complete line the unit sent.
     virtual void unitLine(const QString& line) { (void)line; }

@@ -74,15 +74,15 @@ QString FirmwareUpdate::title() const
 
 void FirmwareUpdate::append(const QString& text)
 {
-    txtFirm_ += text;
+    logText_ += text;
     hooks_.textAppended(text);
 }
 
 void FirmwareUpdate::setProgress(int value, const QString& label)
 {
-    barFirm_ = std::clamp(value, 0, 100);
-    lblFirm_ = label;
-    hooks_.progressChanged(barFirm_, lblFirm_);
+    progressValue_ = std::clamp(value, 0, 100);
+    progressLabel_ = label;
+    hooks_.progressChanged(progressValue_, progressLabel_);
 }
 
 void FirmwareUpdate::setButtons(bool start, bool cancel)
@@ -113,10 +113,10 @@ void FirmwareUpdate::OpenFirmwareUpdateForm(const QString& unitText, bool firmwa
     errF_ = false;
     error_ = FirmwareError::None;
     errorText_.clear();
-    txtFirmRcv_.clear();
+    receivedText_.clear();
     lineBuf_.clear();
     unitLines_.clear();
-    txtFirm_.clear();
+    logText_.clear();
     file_.clear();
     sending_ = false;
     sendPos_ = 0;
@@ -185,7 +185,7 @@ bool FirmwareUpdate::requestClose()
     return true;
 }
 
-void FirmwareUpdate::Form9CompulsiveClose()
+void FirmwareUpdate::forceClose()
 {
     if (open_)
         close(FirmwareOutcome::Cancelled);
@@ -363,7 +363,7 @@ void FirmwareUpdate::step(bool& cancelled)
             fudSts_ = 12;
             bufStr_.clear();
             advancePollState();
-            txtFirmRcv_.clear();
+            receivedText_.clear();
             append(kCrLf + stepMessage(12) + QStringLiteral("...") + kCrLf);
             sendText(QStringLiteral("monunits"));
         } else {
@@ -410,7 +410,7 @@ void FirmwareUpdate::step(bool& cancelled)
         append(t);
         setProgress(100 / uNum_, QStringLiteral("1 / %1 Unit").arg(uNum_));
         advancePollState();
-        txtFirmRcv_.clear();
+        receivedText_.clear();
         goodErrCnt_ = fudStsStopCnt_ = noProgressCnt_ = 0;
         last_len_ = 0;
         shown_bm_ = 0;
@@ -436,10 +436,10 @@ void FirmwareUpdate::step(bool& cancelled)
     case 11:
         break;
     case 12:
-        if (!txtFirmRcv_.isEmpty() && txtFirmRcv_ == bufStr_) {
-            const std::optional<QString> list = FirmwareTexts::unitListFromMonunits(txtFirmRcv_);
+        if (!receivedText_.isEmpty() && receivedText_ == bufStr_) {
+            const std::optional<QString> list = FirmwareTexts::unitListFromMonunits(receivedText_);
             if (!list) {
-                QString seen = txtFirmRcv_;
+                QString seen = receivedText_;
                 seen.replace(kCrLf, QStringLiteral(" "));
                 setError(FirmwareError::UnitList, QStringLiteral("unit list not understood: ") + seen.trimmed());
                 break;
@@ -447,11 +447,11 @@ void FirmwareUpdate::step(bool& cancelled)
             uidStr_ = *list;
             uNum_ = static_cast<int>(list->size() / 2);
             advancePollState();
-            txtFirmRcv_.clear();
+            receivedText_.clear();
             bufStr_ = FirmwareTexts::announceAnswer(true);
             cancelled = chooseAndOpenFile() == 0;
         } else {
-            bufStr_ = txtFirmRcv_;
+            bufStr_ = receivedText_;
             if (++unitListWait_ >= cfg_.unitListTicks)
                 setError(FirmwareError::Timeout, QStringLiteral("no unit list from \"monunits\""));
         }
@@ -589,16 +589,16 @@ void FirmwareUpdate::processReceived()
         unitLinesFrom(chunk);
         const PollState st = state_.sysSts;
         if (st == PollState::UpdateProgress || st == PollState::RecoveryUnitList || st == PollState::RecoveryProgress)
-            txtFirmRcv_ += chunk;
+            receivedText_ += chunk;
         else
-            txtFirmRcv_ = chunk;
+            receivedText_ = chunk;
         onTextChanged();
     }
 }
 
 void FirmwareUpdate::onTextChanged()
 {
-    const QString& t = txtFirmRcv_;
+    const QString& t = receivedText_;
     switch (fudSts_) {
     case 1: {
         // The expected text counts down the characters still to come.
@@ -668,7 +668,7 @@ void FirmwareUpdate::showPoint(size_t k)
 
 void FirmwareUpdate::followProgress()
 {
-    const int L = static_cast<int>(txtFirmRcv_.size());
+    const int L = static_cast<int>(receivedText_.size());
     const int expected = static_cast<int>(bufStr_.size());
     // However the text stands, it must move now and then.
     if (L == last_len_) {
@@ -681,8 +681,8 @@ void FirmwareUpdate::followProgress()
     }
     if (L == 0)
         return;
-    if (L > expected || txtFirmRcv_ != bufStr_.left(L)) {
-        QString seen = txtFirmRcv_.mid(std::max(0, last_len_ - 2));
+    if (L > expected || receivedText_ != bufStr_.left(L)) {
+        QString seen = receivedText_.mid(std::max(0, last_len_ - 2));
         setError(FirmwareError::UnexpectedAnswer,
                  QStringLiteral("the units answered: ") + seen.replace(kCrLf, QStringLiteral(" ")).trimmed());
         return;
@@ -705,7 +705,7 @@ void FirmwareUpdate::followProgress()
     }
     // Within a few characters of the end: a lost line end may never come, but the result line must be
     // there, or the update has not succeeded.
-    if (expected - L < 5 && txtFirmRcv_.contains(FirmwareTexts::resultLine(FirmFPGA_))) {
+    if (expected - L < 5 && receivedText_.contains(FirmwareTexts::resultLine(FirmFPGA_))) {
         if (++goodErrCnt_ >= 3) {
             fudSts_ = 10;
             return;

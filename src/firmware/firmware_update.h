@@ -109,16 +109,16 @@ public:
     // The Cancel button and the window's close box; false while a transfer runs (the window stays).
     bool requestClose();
     bool closeRefused() const;
-    void Form9CompulsiveClose();
+    void forceClose();
 
     // --- what the window shows
     bool isOpen() const { return open_; }
     QString title() const;
     bool firmware() const { return FirmFPGA_; }
-    const QString& logText() const { return txtFirm_; }
+    const QString& logText() const { return logText_; }
     const QStringList& unitLines() const { return unitLines_; }
-    int progressValue() const { return barFirm_; }
-    const QString& progressLabel() const { return lblFirm_; }
+    int progressValue() const { return progressValue_; }
+    const QString& progressLabel() const { return progressLabel_; }
     bool startEnabled() const { return startEnabled_; }
     const QString& startText() const { return startText_; }
     bool cancelEnabled() const { return cancelEnabled_; }
@@ -193,12 +193,12 @@ private:
     QString errorText_;
     FirmwareOutcome outcome_ = FirmwareOutcome::Closed;
 
-    QString txtFirmRcv_; // the text received from the unit
+    QString receivedText_; // the text received from the unit
     QString lineBuf_;
     QStringList unitLines_;
-    QString txtFirm_;
-    int barFirm_ = 0;
-    QString lblFirm_;
+    QString logText_;
+    int progressValue_ = 0;
+    QString progressLabel_;
     bool startEnabled_ = false;
     QString startText_;
     bool cancelEnabled_ = true;

@@ -18,7 +18,7 @@ namespace cvm::ui {
 AddDialog::AddDialog(const AddDialogSpec& spec, const MessageTables& texts, QWidget* parent)
     : QDialog(parent), cbxAddId_(new QComboBox(this))
 {
-    setObjectName(QStringLiteral("Form6"));
+    setObjectName(QStringLiteral("addDialog"));
     setWindowTitle(kAppName + spec.titleSuffix);
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;

@@ -120,7 +120,7 @@ DeviceTree::DeviceTree(DeviceTreeActions& facade, QWidget* parent)
       unitMenu_(new QMenu(this)), modMenu_(new QMenu(this)), boxMenu_(new QMenu(this)), unitIdMenu_(new QMenu(this)),
       boxIdMenu_(new QMenu(this))
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("deviceTree"));
     setWindowTitle(QStringLiteral("Devices"));
     view_->setModel(items_);
     view_->setHeaderHidden(true);

@@ -25,7 +25,7 @@ ErrorDialog::ErrorDialog(const ErrorDialogSpec& spec, QWidget* parent)
       tag_(spec.tag), icon_(new QLabel(this)), label_(new QLabel(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this)), option_(new QPushButton(spec.optionText, this))
 {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("errorDialog"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     const bool error = spec.kind == ErrorDialogKind::Error;
     setWindowTitle(error ? errorTitle() : warningTitle());

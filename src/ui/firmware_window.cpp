@@ -27,54 +27,54 @@ QPixmap activityPicture(bool lit)
 
 FirmwareWindow::FirmwareWindow(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("Form9"));
+    setObjectName(QStringLiteral("firmwareWindow"));
     setWindowModality(Qt::ApplicationModal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(520, 400);
 
-    txtFirm_ = new QPlainTextEdit(this);
-    txtFirm_->setObjectName(QStringLiteral("txtFirm"));
-    txtFirm_->setReadOnly(true);
-    txtFirm_->setUndoRedoEnabled(false);
-    barFirm_ = new QProgressBar(this);
-    barFirm_->setObjectName(QStringLiteral("barFirm"));
-    barFirm_->setRange(0, 100);
-    barFirm_->setTextVisible(false);
-    lblFirm_ = new QLabel(this);
-    lblFirm_->setObjectName(QStringLiteral("lblFirm"));
-    lblFirm_->setMinimumWidth(200);
-    picFirm_ = new QLabel(this);
-    picFirm_->setObjectName(QStringLiteral("picFirm"));
-    picFirm_->setPixmap(activityPicture(false));
-    btnFirmSta_ = new QPushButton(this);
-    btnFirmSta_->setObjectName(QStringLiteral("btnFirmSta"));
-    btnFirmSta_->setEnabled(false);
-    btnFirmSta_->setAutoDefault(false);
-    btnFirmCc_ = new QPushButton(this);
-    btnFirmCc_->setObjectName(QStringLiteral("btnFirmCc"));
-    btnFirmCc_->setAutoDefault(false);
+    logBox_ = new QPlainTextEdit(this);
+    logBox_->setObjectName(QStringLiteral("log"));
+    logBox_->setReadOnly(true);
+    logBox_->setUndoRedoEnabled(false);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("progress"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setTextVisible(false);
+    progressLabel_ = new QLabel(this);
+    progressLabel_->setObjectName(QStringLiteral("progressText"));
+    progressLabel_->setMinimumWidth(200);
+    activityLight_ = new QLabel(this);
+    activityLight_->setObjectName(QStringLiteral("activity"));
+    activityLight_->setPixmap(activityPicture(false));
+    startButton_ = new QPushButton(this);
+    startButton_->setObjectName(QStringLiteral("start"));
+    startButton_->setEnabled(false);
+    startButton_->setAutoDefault(false);
+    cancelButton_ = new QPushButton(this);
+    cancelButton_->setObjectName(QStringLiteral("cancel"));
+    cancelButton_->setAutoDefault(false);
 
     auto* progress = new QHBoxLayout;
-    progress->addWidget(picFirm_);
-    progress->addWidget(barFirm_, 1);
-    progress->addWidget(lblFirm_);
+    progress->addWidget(activityLight_);
+    progress->addWidget(progressBar_, 1);
+    progress->addWidget(progressLabel_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnFirmSta_);
-    buttons->addWidget(btnFirmCc_);
+    buttons->addWidget(startButton_);
+    buttons->addWidget(cancelButton_);
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(txtFirm_, 1);
+    lay->addWidget(logBox_, 1);
     lay->addLayout(progress);
     lay->addLayout(buttons);
 
-    timFirm_.setSingleShot(true);
-    connect(&timFirm_, &QTimer::timeout, this, &FirmwareWindow::timFirm_Tick);
-    connect(btnFirmSta_, &QPushButton::clicked, this, [this] {
+    stepTimer_.setSingleShot(true);
+    connect(&stepTimer_, &QTimer::timeout, this, &FirmwareWindow::stepTick);
+    connect(startButton_, &QPushButton::clicked, this, [this] {
         if (update_)
             update_->pressStart();
         scheduleTick();
     });
-    connect(btnFirmCc_, &QPushButton::clicked, this, &FirmwareWindow::close);
+    connect(cancelButton_, &QPushButton::clicked, this, &FirmwareWindow::close);
 }
 
 void FirmwareWindow::openFor(QWidget* anchor)
@@ -83,9 +83,9 @@ void FirmwareWindow::openFor(QWidget* anchor)
         return;
     closing_ = false;
     setWindowTitle(update_->title());
-    txtFirm_->setPlainText(QString(update_->logText()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    barFirm_->setValue(update_->progressValue());
-    lblFirm_->setText(update_->progressLabel());
+    logBox_->setPlainText(QString(update_->logText()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    progressBar_->setValue(update_->progressValue());
+    progressLabel_->setText(update_->progressLabel());
     buttonsChanged(update_->startEnabled(), update_->startText(), update_->cancelEnabled());
     if (anchor)
         move(anchor->pos() + QPoint(40, 40));
@@ -98,23 +98,23 @@ void FirmwareWindow::openFor(QWidget* anchor)
 void FirmwareWindow::scheduleTick()
 {
     if (!update_ || !update_->isOpen()) {
-        timFirm_.stop();
+        stepTimer_.stop();
         return;
     }
     const int ms = update_->interval();
     if (ms > 0)
-        timFirm_.start(ms);
+        stepTimer_.start(ms);
     else
-        timFirm_.stop();
+        stepTimer_.stop();
 }
 
-void FirmwareWindow::timFirm_Tick()
+void FirmwareWindow::stepTick()
 {
     if (!update_ || !update_->isOpen())
         return;
     update_->tick();
     if (update_->isOpen() && !update_->failed())
-        txtFirm_->verticalScrollBar()->setValue(txtFirm_->verticalScrollBar()->maximum());
+        logBox_->verticalScrollBar()->setValue(logBox_->verticalScrollBar()->maximum());
     scheduleTick();
 }
 
@@ -125,30 +125,30 @@ QString FirmwareWindow::chooseFile(const QString& filter)
 
 void FirmwareWindow::textAppended(const QString& text)
 {
-    QTextCursor cur = txtFirm_->textCursor();
+    QTextCursor cur = logBox_->textCursor();
     cur.movePosition(QTextCursor::End);
     cur.insertText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    txtFirm_->setTextCursor(cur);
+    logBox_->setTextCursor(cur);
 }
 
 void FirmwareWindow::progressChanged(int value, const QString& label)
 {
-    barFirm_->setValue(value);
-    lblFirm_->setText(label);
+    progressBar_->setValue(value);
+    progressLabel_->setText(label);
 }
 
 void FirmwareWindow::buttonsChanged(bool startEnabled, const QString& startText, bool cancelEnabled)
 {
-    btnFirmSta_->setEnabled(startEnabled);
+    startButton_->setEnabled(startEnabled);
     if (!startText.isEmpty())
-        btnFirmSta_->setText(startText);
-    btnFirmCc_->setEnabled(cancelEnabled);
+        startButton_->setText(startText);
+    cancelButton_->setEnabled(cancelEnabled);
 }
 
 void FirmwareWindow::activity()
 {
     blink_ = !blink_;
-    picFirm_->setPixmap(activityPicture(blink_));
+    activityLight_->setPixmap(activityPicture(blink_));
 }
 
 void FirmwareWindow::redrawWindow()
@@ -164,7 +164,7 @@ void FirmwareWindow::refreshMainWindows()
 
 void FirmwareWindow::closeWindow()
 {
-    timFirm_.stop();
+    stepTimer_.stop();
     closing_ = true;
     hide();
     Q_EMIT updateEnded();
@@ -177,7 +177,7 @@ void FirmwareWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    timFirm_.stop();
+    stepTimer_.stop();
     e->accept();
 }
 

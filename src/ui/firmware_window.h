@@ -36,11 +36,11 @@ public:
     // Shows the window for the update that was just opened, 40 pixels right of and below `anchor`.
     void openFor(QWidget* anchor);
 
-    QPlainTextEdit* logBox() const { return txtFirm_; }
-    QProgressBar* progressBar() const { return barFirm_; }
-    QLabel* progressLabel() const { return lblFirm_; }
-    QPushButton* startButton() const { return btnFirmSta_; }
-    QPushButton* cancelButton() const { return btnFirmCc_; }
+    QPlainTextEdit* logBox() const { return logBox_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QLabel* progressLabel() const { return progressLabel_; }
+    QPushButton* startButton() const { return startButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
     // --- FirmwareHooks
     QString chooseFile(const QString& filter) override;
@@ -61,18 +61,18 @@ protected:
     void reject() override;
 
 private:
-    void timFirm_Tick();
+    void stepTick();
     void scheduleTick();
 
     FirmwareUpdate* update_ = nullptr;
     std::function<QString(const QString&)> chooser_;
-    QPlainTextEdit* txtFirm_ = nullptr;
-    QProgressBar* barFirm_ = nullptr;
-    QLabel* lblFirm_ = nullptr;
-    QLabel* picFirm_ = nullptr;
-    QPushButton* btnFirmSta_ = nullptr;
-    QPushButton* btnFirmCc_ = nullptr;
-    QTimer timFirm_;
+    QPlainTextEdit* logBox_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QLabel* activityLight_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QTimer stepTimer_;
     bool blink_ = false;
     bool closing_ = false;
 };

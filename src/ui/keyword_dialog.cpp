@@ -26,7 +26,7 @@ KeywordDialog::KeywordDialog(const MessageTables& texts, uint16_t present, uint1
                              bool keepEnabled, QWidget* parent)
     : QDialog(parent), initial_(static_cast<uint16_t>(checked & present)), keepLocked_(!keepEnabled)
 {
-    setObjectName(QStringLiteral("Form8"));
+    setObjectName(QStringLiteral("keywordDialog"));
     setWindowTitle(kAppName + QStringLiteral(" - Keyword"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
@@ -52,24 +52,24 @@ KeywordDialog::KeywordDialog(const MessageTables& texts, uint16_t present, uint1
     keepBox_->setChecked(keep);
     keepBox_->setEnabled(keepEnabled);
 
-    btnOk_ = new QPushButton(QStringLiteral("OK"), this);
-    btnOk_->setObjectName(QStringLiteral("btnKeyOK"));
-    btnOk_->setDefault(true);
-    btnCancel_ = new QPushButton(tableText(texts, MsgTable::VxbStdText, 10, QStringLiteral("Cancel")), this);
-    btnCancel_->setObjectName(QStringLiteral("btnKeyCc"));
-    btnNrn_ = new QPushButton(
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("btnKeyOK"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(tableText(texts, MsgTable::VxbStdText, 10, QStringLiteral("Cancel")), this);
+    cancelButton_->setObjectName(QStringLiteral("btnKeyCc"));
+    namesOnlyButton_ = new QPushButton(
         tableText(texts, MsgTable::KeywordTexts, 17, QStringLiteral("Load Routing No. Names Only")), this);
-    btnNrn_->setObjectName(QStringLiteral("btnKeyNRN"));
-    btnNrn_->setEnabled((present & Section::NRN) != 0);
-    connect(btnOk_, &QPushButton::clicked, this, [this] { finish(DialogResult::Ok); });
-    connect(btnCancel_, &QPushButton::clicked, this, [this] { finish(DialogResult::Cancel); });
-    connect(btnNrn_, &QPushButton::clicked, this, [this] { finish(DialogResult::Yes); });
+    namesOnlyButton_->setObjectName(QStringLiteral("btnKeyNRN"));
+    namesOnlyButton_->setEnabled((present & Section::NRN) != 0);
+    connect(okButton_, &QPushButton::clicked, this, [this] { finish(DialogResult::Ok); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { finish(DialogResult::Cancel); });
+    connect(namesOnlyButton_, &QPushButton::clicked, this, [this] { finish(DialogResult::Yes); });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnNrn_);
+    buttons->addWidget(namesOnlyButton_);
     buttons->addStretch(1);
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(heading);
     lay->addLayout(grid);

@@ -1,5 +1,5 @@
 #pragma once
-// The keyword selection of a load ("Form8"): one check box per section of the file, enabled for the
+// The keyword selection of a load: one check box per section of the file, enabled for the
 // sections the file holds; "Keep this setting"; OK loads the checked sections, the names-only button
 // loads routing-number names only, Cancel loads nothing.
 
@@ -37,7 +37,7 @@ public:
 
     QCheckBox* sectionBox(int bit) const;
     QCheckBox* keepBox() const { return keepBox_; }
-    QPushButton* namesOnlyButton() const { return btnNrn_; }
+    QPushButton* namesOnlyButton() const { return namesOnlyButton_; }
 
 private:
     void finish(DialogResult r);
@@ -45,9 +45,9 @@ private:
 
     std::array<QCheckBox*, kSections> boxes_{};
     QCheckBox* keepBox_ = nullptr;
-    QPushButton* btnOk_ = nullptr;
-    QPushButton* btnCancel_ = nullptr;
-    QPushButton* btnNrn_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* namesOnlyButton_ = nullptr;
     uint16_t initial_ = 0;
     bool keepLocked_ = false;
     DialogResult answer_ = DialogResult::Cancel;

@@ -79,7 +79,7 @@ QRect primaryRect()
 MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), opt_(std::move(options))
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kAppName);
     setWindowIcon(QIcon(Pictures::appIcon(64)));
     ui_.setParentWindow(this);
@@ -221,8 +221,8 @@ void MainWindow::startUp()
     console_->errors().setErrorDialogPos(SettingsStore::clampErrorDialog(settings_.errorDialogPos, primaryRect()));
     console_->meters().setClipWarning(settings_.clip);
     console_->model().AutoAssignNo = settings_.aaNo;
-    menuAction(QStringLiteral("menuToolFirmUp"))->setVisible(settings_.firmwareUpdateMenu);
-    menuAction(QStringLiteral("menuToolFPGAup"))->setVisible(settings_.firmwareUpdateMenu);
+    menuAction(QStringLiteral("updateFirmware"))->setVisible(settings_.firmwareUpdateMenu);
+    menuAction(QStringLiteral("updateFpga"))->setVisible(settings_.firmwareUpdateMenu);
 
     // Qt scales the interface for the screen, so its logical resolution is what the windows see.
     const int dpi = opt_.dpi > 0                       ? opt_.dpi
@@ -325,7 +325,7 @@ void MainWindow::buildHaControl()
     haControl_->move(SettingsStore::keepOnScreens(settings_.haControlPos, screenRects(), settings_.haControlPos));
     connect(haControl_, &editor::HaControlWindow::presetsChanged, this,
             [this](const auto& p) { settings_.usrSet = p; });
-    if (QAction* a = menuAction(QStringLiteral("menuWindowMic"))) {
+    if (QAction* a = menuAction(QStringLiteral("showHaControl"))) {
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this] {
             // OFF-LINE the window opens only when the system has units.
@@ -418,13 +418,13 @@ void MainWindow::ResizeAllForms(int option)
         const QSize stored = settings_.mainWindowRect.size();
         resize(stored);
         move(SettingsStore::keepOnScreens(settings_.mainWindowRect.topLeft(), screenRects(), kDefaultPos));
-        if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
+        if (QAction* a = menuAction(QStringLiteral("resetWindowSizes")))
             a->setEnabled(stored != kDefaultSize);
     } else if (option == 2) {
         if (isMaximized())
             showNormal();
         resize(kDefaultSize);
-        if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
+        if (QAction* a = menuAction(QStringLiteral("resetWindowSizes")))
             a->setEnabled(false);
     }
     const QSize vp = mdi_->viewport()->size();
@@ -448,7 +448,7 @@ void MainWindow::resizeEvent(QResizeEvent* e)
     if (!started_)
         return;
     if (!laying_)
-        if (QAction* a = menuAction(QStringLiteral("menuWindowInit")))
+        if (QAction* a = menuAction(QStringLiteral("resetWindowSizes")))
             a->setEnabled(size() != kDefaultSize);
     ResizeAllForms(0);
 }
@@ -555,7 +555,7 @@ void MainWindow::updateStatusBar()
 
 void MainWindow::applyModeEnabling(uint8_t mode)
 {
-    if (QAction* a = menuAction(QStringLiteral("menuToolConfig")))
+    if (QAction* a = menuAction(QStringLiteral("editConfiguration")))
         a->setEnabled(mode == 0);
     fileOpenEnables(mode == 0 || mode == 2);
     if (meter_)
@@ -570,7 +570,7 @@ void MainWindow::applyModeEnabling(uint8_t mode)
 void MainWindow::updatePrefMenuEnabled(uint8_t mode)
 {
     const bool on = mode != 0;
-    for (const char* n : {"menuPrefE2m", "menuPrefClip", "menuPrefFud", "menuPrefOpt"})
+    for (const char* n : {"showE2Mask", "detectClipping", "enableProgramUpdates", "opticsAsMeters"})
         if (QAction* a = menuAction(QString::fromLatin1(n)))
             a->setEnabled(on);
 }
@@ -598,12 +598,12 @@ void MainWindow::treeSelectionChanged()
 
 void MainWindow::updateEditorMenus()
 {
-    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyVXB")))
+    if (QAction* copy = menuAction(QStringLiteral("copySystemPicture")))
         copy->setEnabled(editor_ && editor_->copyPictureEnabled());
     editor::StripPage* page = shownStripPage();
-    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyPrm")))
+    if (QAction* copy = menuAction(QStringLiteral("copyOutputParams")))
         copy->setEnabled(page && page->copyEnabled());
-    if (QAction* paste = menuAction(QStringLiteral("menuToolPastePrm")))
+    if (QAction* paste = menuAction(QStringLiteral("pasteOutputParams")))
         paste->setEnabled(page && page->pasteEnabled());
 }
 
@@ -627,13 +627,13 @@ void MainWindow::wireStripCopyPaste()
     for (QWidget* w : {editor_->modulePage(), editor_->boxPage()})
         if (auto* page = qobject_cast<editor::StripPage*>(w))
             connect(page, &editor::StripPage::copyPasteStateChanged, this, &MainWindow::updateEditorMenus);
-    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyPrm")))
+    if (QAction* copy = menuAction(QStringLiteral("copyOutputParams")))
         connect(copy, &QAction::triggered, this, [this] {
             if (editor::StripPage* page = shownStripPage())
                 page->copy();
             updateEditorMenus();
         });
-    if (QAction* paste = menuAction(QStringLiteral("menuToolPastePrm")))
+    if (QAction* paste = menuAction(QStringLiteral("pasteOutputParams")))
         connect(paste, &QAction::triggered, this, [this] {
             if (editor::StripPage* page = shownStripPage(); page && page->pasteEnabled())
                 page->paste();
@@ -643,7 +643,7 @@ void MainWindow::wireStripCopyPaste()
 
 void MainWindow::setClosePortEntryEnabled(bool on)
 {
-    if (QAction* a = menuAction(QStringLiteral("menuToolClsCOM")))
+    if (QAction* a = menuAction(QStringLiteral("closePort")))
         a->setEnabled(on);
 }
 

@@ -111,7 +111,7 @@ public:
     bool routingListLeaveEditMode();
     bool routingListEditMode() const;
     editor::HaControlWindow* haControlWindow() const { return haControl_; }
-    // A menu entry by its name ("menuFileSave", "menuPrefClip", ...).
+    // A menu entry by its name ("saveFile", "detectClipping", ...).
     QAction* menuAction(const QString& name) const;
     QMenu* languageMenu() const { return langMenu_; }
     ConsoleSettings& settings() { return settings_; }

@@ -32,22 +32,22 @@ bool MainWindow::configChanged() const
 
 void MainWindow::buildFileMenuItems(QMenu* file)
 {
-    connect(menuAction(QStringLiteral("menuFileNew")), &QAction::triggered, this, &MainWindow::newFile);
-    connect(menuAction(QStringLiteral("menuFileOpen")), &QAction::triggered, this, &MainWindow::openFile);
-    connect(menuAction(QStringLiteral("menuFileSave")), &QAction::triggered, this, [this] { saveFile(); });
-    connect(menuAction(QStringLiteral("menuFileSaveAs")), &QAction::triggered, this, [this] { saveFileAs(); });
+    connect(menuAction(QStringLiteral("newFile")), &QAction::triggered, this, &MainWindow::newFile);
+    connect(menuAction(QStringLiteral("openFile")), &QAction::triggered, this, &MainWindow::openFile);
+    connect(menuAction(QStringLiteral("saveFile")), &QAction::triggered, this, [this] { saveFile(); });
+    connect(menuAction(QStringLiteral("saveFileAs")), &QAction::triggered, this, [this] { saveFileAs(); });
     for (int i = 0; i < 10; ++i) {
         QAction* b = backupMenu_->addAction(QString());
-        b->setObjectName(QStringLiteral("menuBackupFiles%1").arg(i + 1));
+        b->setObjectName(QStringLiteral("openBackupFile%1").arg(i + 1));
         b->setVisible(false);
         connect(b, &QAction::triggered, this, [this, i] { openBackupFile(i); });
         backupItems_[size_t(i)] = b;
     }
     // The recent files follow the menu's last entry, each with its number as its access key.
-    file->addSeparator()->setObjectName(QStringLiteral("menuRecentSeparator"));
+    file->addSeparator()->setObjectName(QStringLiteral("recentFilesSeparator"));
     for (int i = 0; i < RecentFiles::kCount; ++i) {
         QAction* r = file->addAction(QStringLiteral("&%1 recent_file").arg((i + 1) % 10));
-        r->setObjectName(QStringLiteral("menuRecentFile%1").arg(i + 1));
+        r->setObjectName(QStringLiteral("openRecentFile%1").arg(i + 1));
         r->setVisible(false);
         connect(r, &QAction::triggered, this, [this, i] { openRecentFile(i); });
         recentItems_[size_t(i)] = r;
@@ -68,7 +68,7 @@ void MainWindow::updateRecentFileMenuVisible()
         a->setVisible(rf.itemVisible(i));
         any = any || rf.itemVisible(i);
     }
-    if (QAction* sep = findChild<QAction*>(QStringLiteral("menuRecentSeparator")))
+    if (QAction* sep = findChild<QAction*>(QStringLiteral("recentFilesSeparator")))
         sep->setVisible(any);
 }
 
@@ -87,7 +87,7 @@ void MainWindow::updateBackupMenu()
 
 void MainWindow::fileOpenEnables(bool enbl)
 {
-    menuAction(QStringLiteral("menuFileOpen"))->setEnabled(enbl);
+    menuAction(QStringLiteral("openFile"))->setEnabled(enbl);
     for (QAction* a : recentItems_)
         if (a)
             a->setEnabled(enbl);
@@ -178,7 +178,7 @@ void MainWindow::newFile()
             break; // a unit that cannot be removed must not keep this loop going
     }
     console_->offline().ManageAftUnitNumChg(4, 0);
-    if (QAction* copy = menuAction(QStringLiteral("menuToolCopyVXB")))
+    if (QAction* copy = menuAction(QStringLiteral("copySystemPicture")))
         copy->setEnabled(false);
     files.ResetFileNameAndChanged();
     files.forgetLastLoad();
@@ -223,8 +223,8 @@ void MainWindow::buildFirmwareUpdate()
         enableUpdateMenus();
         updateStatusBar();
     });
-    connect(menuAction(QStringLiteral("menuToolFirmUp")), &QAction::triggered, this, &MainWindow::updateFirmware);
-    connect(menuAction(QStringLiteral("menuToolFPGAup")), &QAction::triggered, this, &MainWindow::updateFpga);
+    connect(menuAction(QStringLiteral("updateFirmware")), &QAction::triggered, this, &MainWindow::updateFirmware);
+    connect(menuAction(QStringLiteral("updateFpga")), &QAction::triggered, this, &MainWindow::updateFpga);
 }
 
 void MainWindow::updateFirmware()
@@ -246,7 +246,7 @@ void MainWindow::enableUpdateMenus()
     // Only in steady polling, and never while an update runs; their visibility follows "Enable Program
     // Updates".
     const bool on = firmware_ && firmware_->updateMenusEnabled() && !firmware_->isOpen();
-    for (const char* n : {"menuToolFirmUp", "menuToolFPGAup"})
+    for (const char* n : {"updateFirmware", "updateFpga"})
         if (QAction* a = menuAction(QString::fromLatin1(n)))
             a->setEnabled(on);
 }

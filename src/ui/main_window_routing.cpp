@@ -42,11 +42,11 @@ void MainWindow::buildRoutingWindows()
             editor_->setEnabled(!editing);
     });
     connect(groupMonitor_, &GroupMonitorWindow::moved, this, [this](const QPoint& p) { settings_.groupWindowPos = p; });
-    if (QAction* a = menuAction(QStringLiteral("menuWindowRouting"))) {
+    if (QAction* a = menuAction(QStringLiteral("showRoutingList"))) {
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this] { openRoutingWindow(); });
     }
-    if (QAction* a = menuAction(QStringLiteral("menuWindowGrp"))) {
+    if (QAction* a = menuAction(QStringLiteral("showGroupMonitor"))) {
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this] { openGroupMonitor(); });
     }

@@ -71,7 +71,7 @@ QColor readableColour(const QString& name, const QColor& background)
 StatusWindow::StatusWindow(QWidget* parent) : QWidget(parent), view_(new QTextEdit(this))
 {
     setWindowTitle(QStringLiteral("Status & Messages"));
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("statusLog"));
     view_->setReadOnly(true);
     view_->setUndoRedoEnabled(false);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

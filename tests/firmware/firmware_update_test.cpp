@@ -309,7 +309,7 @@ TEST_F(FirmwareSteps, CloseIsRefusedWhileTheTransferRuns)
     }
     EXPECT_FALSE(update.requestClose());
     EXPECT_TRUE(update.isOpen());
-    update.Form9CompulsiveClose();
+    update.forceClose();
     EXPECT_FALSE(update.isOpen());
 }
 

@@ -142,7 +142,7 @@ TEST_F(EditorWindowTest, PagesFollowTheSelectionAndTellTheCoreWhatTheyWatch)
     EXPECT_NE(ed->opticsPage()->chartArea(), nullptr);
 
     // The Appearance page and its picture copy: enabled only while it shows and units exist.
-    QAction* copy = w->menuAction(QStringLiteral("menuToolCopyVXB"));
+    QAction* copy = w->menuAction(QStringLiteral("copySystemPicture"));
     EXPECT_FALSE(copy->isEnabled());
     ed->showUpperTab(EditorUpperTab::Appearance);
     EXPECT_TRUE(copy->isEnabled());

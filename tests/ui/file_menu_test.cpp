@@ -80,7 +80,7 @@ protected:
     {
         QStringList out;
         for (int i = 1; i <= 10; ++i)
-            if (QAction* a = w->menuAction(QStringLiteral("menuRecentFile%1").arg(i)); a && a->isVisible())
+            if (QAction* a = w->menuAction(QStringLiteral("openRecentFile%1").arg(i)); a && a->isVisible())
                 out << a->text();
         return out;
     }
@@ -114,7 +114,7 @@ TEST_F(FileMenuTest, SaveNewAndOpenAgain)
 
     // New with unsaved changes, answered Cancel, keeps everything.
     answers.queue = {WarningResult::Cancel};
-    w->menuAction(QStringLiteral("menuFileNew"))->trigger();
+    w->menuAction(QStringLiteral("newFile"))->trigger();
     ASSERT_EQ(answers.shown.size(), 1u);
     EXPECT_EQ(answers.shown[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     EXPECT_EQ(model().vxbs.uNum(), 2);
@@ -122,7 +122,7 @@ TEST_F(FileMenuTest, SaveNewAndOpenAgain)
 
     // Save without a file name asks for one, in version 4 by default.
     fileAnswers = {{show, 0}};
-    w->menuAction(QStringLiteral("menuFileSave"))->trigger();
+    w->menuAction(QStringLiteral("saveFile"))->trigger();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(dialogs[0].save);
     EXPECT_EQ(dialogs[0].kind, 0);
@@ -137,7 +137,7 @@ TEST_F(FileMenuTest, SaveNewAndOpenAgain)
 
     // New: nothing unsaved, so nothing is asked; the units go and the file name with them.
     const size_t boxesBefore = answers.shown.size();
-    w->menuAction(QStringLiteral("menuFileNew"))->trigger();
+    w->menuAction(QStringLiteral("newFile"))->trigger();
     EXPECT_EQ(answers.shown.size(), boxesBefore);
     EXPECT_EQ(model().vxbs.uNum(), 0);
     EXPECT_EQ(w->deviceTree()->view()->model()->rowCount(), 0);
@@ -155,7 +155,7 @@ TEST_F(FileMenuTest, SaveNewAndOpenAgain)
         EXPECT_EQ(d.windowTitle(), QStringLiteral(" Corvane MANAGER V2 - Keyword"));
         return DialogResult::Ok;
     };
-    w->menuAction(QStringLiteral("menuRecentFile1"))->trigger();
+    w->menuAction(QStringLiteral("openRecentFile1"))->trigger();
     EXPECT_EQ(keywordDialogs, 1);
     EXPECT_TRUE(offered & Section::CFG);
     ASSERT_TRUE(takenOver());
@@ -169,7 +169,7 @@ TEST_F(FileMenuTest, SaveNewAndOpenAgain)
 
     // The same, unchanged file again: nothing happens.
     fileAnswers = {{show, 0}};
-    w->menuAction(QStringLiteral("menuFileOpen"))->trigger();
+    w->menuAction(QStringLiteral("openFile"))->trigger();
     EXPECT_EQ(keywordDialogs, 1);
 }
 
@@ -178,18 +178,18 @@ TEST_F(FileMenuTest, SaveAsVersionThreeThenPlainSaveKeepsIt)
     buildSystem();
     const QString v3 = path("v3.csv");
     fileAnswers = {{v3, 1}};
-    w->menuAction(QStringLiteral("menuFileSaveAs"))->trigger();
+    w->menuAction(QStringLiteral("saveFileAs"))->trigger();
     EXPECT_TRUE(contents(v3).contains("VER,3"));
     EXPECT_FALSE(contents(v3).contains("\nGPN"));
 
     // Save-as starts with the current name and version next time; a plain save keeps version 3.
     ASSERT_TRUE(QFile::remove(v3));
     w->setConfigChanged(true);
-    w->menuAction(QStringLiteral("menuFileSave"))->trigger();
+    w->menuAction(QStringLiteral("saveFile"))->trigger();
     EXPECT_EQ(dialogs.size(), 1u) << "a file name exists: no dialog";
     EXPECT_TRUE(contents(v3).contains("VER,3"));
     fileAnswers = {{QString(), 0}};
-    w->menuAction(QStringLiteral("menuFileSaveAs"))->trigger();
+    w->menuAction(QStringLiteral("saveFileAs"))->trigger();
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].initial, v3);
     EXPECT_EQ(dialogs[1].kind, 1);
@@ -281,17 +281,17 @@ TEST_F(FileMenuTest, ARecentFileThatWasDeletedIsRemovedOnYes)
     ASSERT_EQ(visibleRecentItems().size(), 2);
     ASSERT_TRUE(QFile::remove(a));
     answers.queue = {WarningResult::Yes};
-    w->menuAction(QStringLiteral("menuRecentFile2"))->trigger();
+    w->menuAction(QStringLiteral("openRecentFile2"))->trigger();
     EXPECT_EQ(visibleRecentItems(), QStringList{QStringLiteral("&1 ") + b});
 }
 
 TEST_F(FileMenuTest, OpenIsNotOfferedInMonitorMode)
 {
     w->modeAction(1)->trigger();
-    EXPECT_FALSE(w->menuAction(QStringLiteral("menuFileOpen"))->isEnabled());
+    EXPECT_FALSE(w->menuAction(QStringLiteral("openFile"))->isEnabled());
     EXPECT_FALSE(w->backupMenu()->isEnabled());
     w->modeAction(0)->trigger();
-    EXPECT_TRUE(w->menuAction(QStringLiteral("menuFileOpen"))->isEnabled());
+    EXPECT_TRUE(w->menuAction(QStringLiteral("openFile"))->isEnabled());
 }
 
 TEST(KeywordDialogTest, BoxesFollowTheFileAndTheKeptSelection)

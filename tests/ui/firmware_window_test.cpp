@@ -68,7 +68,7 @@ protected:
     // Opens the window from the Tools menu and waits until it offers Start.
     void openUntilStartOffered()
     {
-        QAction* entry = w->menuAction(QStringLiteral("menuToolFirmUp"));
+        QAction* entry = w->menuAction(QStringLiteral("updateFirmware"));
         ASSERT_TRUE(entry->isEnabled());
         entry->trigger();
         ASSERT_TRUE(window().isVisible());
@@ -119,7 +119,7 @@ TEST_F(FirmwareWindowTest, UpdatesTheSimulatedSystemThroughTheWindow)
         *w, [&] { return w->console().steady(); }, 60000));
     EXPECT_TRUE(log().contains(cs(49)));
     EXPECT_TRUE(log().contains(cs(50)));
-    EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isEnabled());
+    EXPECT_TRUE(w->menuAction(QStringLiteral("updateFirmware"))->isEnabled());
 }
 
 TEST_F(FirmwareWindowTest, CancelledUpdatesSendNothingAndPollingGoesOn)
@@ -144,7 +144,7 @@ TEST_F(FirmwareWindowTest, CancelledUpdatesSendNothingAndPollingGoesOn)
         EXPECT_EQ(update().bytesSent(), 0);
         EXPECT_EQ(w->console().state().firmUp, FirmwareHandOff::None);
         EXPECT_EQ(log().count(cs(51)), cancelLines + 1);
-        EXPECT_TRUE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isEnabled());
+        EXPECT_TRUE(w->menuAction(QStringLiteral("updateFirmware"))->isEnabled());
     }
     EXPECT_EQ(filters.size(), 1) << "only the started update asked for a file";
 }

@@ -52,19 +52,19 @@ TEST_F(MainWindowTest, StartsInTheStoredModeWithTheMenusAndStatusBar)
         bool enabled;
     };
     const Entry entries[] = {
-        {"menuFileNew", QKeySequence(QStringLiteral("Ctrl+N")), true},
-        {"menuFileOpen", QKeySequence(QStringLiteral("Ctrl+O")), true},
-        {"menuFileSave", QKeySequence(QStringLiteral("Ctrl+S")), true},
-        {"menuFileSaveLog", QKeySequence(QStringLiteral("Ctrl+L")), true},
-        {"menuFileExit", QKeySequence(QStringLiteral("Alt+F4")), true},
-        {"menuWindowRouting", QKeySequence(QStringLiteral("Ctrl+R")), true},
-        {"menuWindowGrp", QKeySequence(QStringLiteral("Ctrl+G")), true},
-        {"menuWindowPref", QKeySequence(QStringLiteral("Ctrl+P")), true},
-        {"menuWindowMic", QKeySequence(QStringLiteral("Ctrl+H")), false},
-        {"menuWindowStatus", QKeySequence(QStringLiteral("Ctrl+M")), true},
-        {"menuWindowInit", QKeySequence(QStringLiteral("Ctrl+W")), false},
-        {"menuToolConfig", QKeySequence(QStringLiteral("Ctrl+K")), true},
-        {"menuToolFirmUp", QKeySequence(QStringLiteral("Ctrl+U")), false},
+        {"newFile", QKeySequence(QStringLiteral("Ctrl+N")), true},
+        {"openFile", QKeySequence(QStringLiteral("Ctrl+O")), true},
+        {"saveFile", QKeySequence(QStringLiteral("Ctrl+S")), true},
+        {"saveLogFile", QKeySequence(QStringLiteral("Ctrl+L")), true},
+        {"exitConsole", QKeySequence(QStringLiteral("Alt+F4")), true},
+        {"showRoutingList", QKeySequence(QStringLiteral("Ctrl+R")), true},
+        {"showGroupMonitor", QKeySequence(QStringLiteral("Ctrl+G")), true},
+        {"showPreferences", QKeySequence(QStringLiteral("Ctrl+P")), true},
+        {"showHaControl", QKeySequence(QStringLiteral("Ctrl+H")), false},
+        {"showStatusLog", QKeySequence(QStringLiteral("Ctrl+M")), true},
+        {"resetWindowSizes", QKeySequence(QStringLiteral("Ctrl+W")), false},
+        {"editConfiguration", QKeySequence(QStringLiteral("Ctrl+K")), true},
+        {"updateFirmware", QKeySequence(QStringLiteral("Ctrl+U")), false},
     };
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
@@ -73,13 +73,13 @@ TEST_F(MainWindowTest, StartsInTheStoredModeWithTheMenusAndStatusBar)
         EXPECT_EQ(a->shortcut(), e.key);
         EXPECT_EQ(a->isEnabled(), e.enabled);
     }
-    EXPECT_EQ(w->menuAction(QStringLiteral("menuFileSave"))->text(), QStringLiteral("Save(&S)"));
-    EXPECT_TRUE(w->menuAction(QStringLiteral("menuPrefClip"))->isChecked());
-    EXPECT_TRUE(w->menuAction(QStringLiteral("menuPrefCpCpg"))->isChecked());
-    EXPECT_FALSE(w->menuAction(QStringLiteral("menuPrefE2m"))->isChecked());
+    EXPECT_EQ(w->menuAction(QStringLiteral("saveFile"))->text(), QStringLiteral("Save(&S)"));
+    EXPECT_TRUE(w->menuAction(QStringLiteral("detectClipping"))->isChecked());
+    EXPECT_TRUE(w->menuAction(QStringLiteral("copyCrosspointGain"))->isChecked());
+    EXPECT_FALSE(w->menuAction(QStringLiteral("showE2Mask"))->isChecked());
     // OFF-LINE: the unit switches are disabled, and the firmware entries are hidden without the preference.
-    EXPECT_FALSE(w->menuAction(QStringLiteral("menuPrefClip"))->isEnabled());
-    EXPECT_FALSE(w->menuAction(QStringLiteral("menuToolFirmUp"))->isVisible());
+    EXPECT_FALSE(w->menuAction(QStringLiteral("detectClipping"))->isEnabled());
+    EXPECT_FALSE(w->menuAction(QStringLiteral("updateFirmware"))->isVisible());
     EXPECT_TRUE(answers.shown.empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, AStoredCultureThatIsNotAvailableFallsBackToEnglish)
     storeSetting(QStringLiteral("Culture/name"), QStringLiteral("fr-FR"));
     auto w = makeWindow(options());
     EXPECT_EQ(w->culture(), QStringLiteral("en-US"));
-    EXPECT_EQ(w->menuAction(QStringLiteral("menuFileOpen"))->text(), QStringLiteral("Open(&O)..."));
+    EXPECT_EQ(w->menuAction(QStringLiteral("openFile"))->text(), QStringLiteral("Open(&O)..."));
     bool englishOffered = false;
     for (QAction* a : w->languageMenu()->actions())
         if (a->text() == QStringLiteral("en-US")) {
@@ -217,8 +217,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtTheEndAndReadAtTheNextStart)
     {
         auto w = makeWindow(options());
         w->tickOnce();
-        w->menuAction(QStringLiteral("menuPrefABup"))->trigger(); // off
-        w->menuAction(QStringLiteral("menuPrefMic"))->trigger();  // on
+        w->menuAction(QStringLiteral("autoBackup"))->trigger();           // off
+        w->menuAction(QStringLiteral("haControlFromOutputs"))->trigger(); // on
         w->console().model().AutoAssignNo = 41;
         w->close();
         ASSERT_FALSE(w->isVisible());
@@ -231,8 +231,8 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtTheEndAndReadAtTheNextStart)
     EXPECT_EQ(s.value(QStringLiteral("Culture/name")).toString(), QStringLiteral("en-US"));
 
     auto w2 = makeWindow(options());
-    EXPECT_FALSE(w2->menuAction(QStringLiteral("menuPrefABup"))->isChecked());
-    EXPECT_TRUE(w2->menuAction(QStringLiteral("menuPrefMic"))->isChecked());
+    EXPECT_FALSE(w2->menuAction(QStringLiteral("autoBackup"))->isChecked());
+    EXPECT_TRUE(w2->menuAction(QStringLiteral("haControlFromOutputs"))->isChecked());
     EXPECT_EQ(w2->console().model().AutoAssignNo, 41);
 }
 
@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, ClosingTheStatusWindowCollapsesItAndTheMenuBringsItBack)
     QApplication::processEvents();
     EXPECT_TRUE(sub->isVisible());
     EXPECT_EQ(sub->height(), 0);
-    w->menuAction(QStringLiteral("menuWindowStatus"))->trigger();
+    w->menuAction(QStringLiteral("showStatusLog"))->trigger();
     QApplication::processEvents();
     EXPECT_EQ(sub->height(), before);
     // The device tree cannot be closed at all.

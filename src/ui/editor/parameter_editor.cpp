@@ -38,7 +38,7 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
     : QWidget(parent), c_(console), settings_(settings), splitter_(new QSplitter(Qt::Vertical, this)),
       upper_(new QTabWidget), lower_(new QTabWidget)
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("parameterEditor"));
     setWindowTitle(QStringLiteral("Parameters"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
