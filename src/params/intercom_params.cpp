@@ -81,9 +81,40 @@ int IntercomParams::ChangingModIntcmGain(int unitId, int slot, int index, int co
     if (!r || !r->module->isIntercom() || index < 0 || index >= static_cast<int>(r->module->intcmGainT.size()) ||
         index >= static_cast<int>(r->module->intcmGain.size()))
         return kNotInModel;
-    Module& m = *r->module;
-    m.intcmGainT[size_t(index)] = static_cast<uint8_t>(gain::clampByte(code));
-    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(index));
+    storePendingCode(r->module->intcmGainT[size_t(index)], code,
+                     Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(index));
+    return kOk;
+}
+
+void IntercomParams::storePendingCode(uint8_t& pending, int code, const Change& change)
+{
+    pending = static_cast<uint8_t>(gain::clampByte(code));
+    p_.feed.publish(change);
+}
+
+int IntercomParams::applyGainCode(uint8_t& pend, uint8_t& cur, bool valid, const Change& reset,
+                                  const std::function<int(uint8_t)>& send, GainStep& step)
+{
+    step = GainStep::Unchanged;
+    if (pend == cur)
+        return kOk;
+    if (!valid) {
+        pend = cur;
+        step = GainStep::Refused;
+        p_.feed.publish(reset);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), LogColour::Yellow);
+        return kOk;
+    }
+    // Never the link off-line, whatever the caller asked: the model is the system.
+    if (!offLine()) {
+        const int rc = send(pend);
+        if (rc != kOk)
+            return rc;
+    }
+    // The unit took it (single and 2-wire modules do not report their input gains back).
+    cur = pend;
+    changed_ = true;
+    step = GainStep::Taken;
     return kOk;
 }
 
@@ -122,7 +153,7 @@ int IntercomParams::Chg1dBModInGain(int unitId, int slot, int idx)
     return ApplyIntcmGainChgMod(unitId, slot, true, ~(1u << gi));
 }
 
-int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32_t mskbm)
+int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool /*aply*/, uint32_t mskbm)
 {
     auto r = moduleAt(p_.model, unitId, slot);
     if (!r || !r->module->isIntercom())
@@ -133,29 +164,18 @@ int IntercomParams::ApplyIntcmGainChgMod(int unitId, int slot, bool aply, uint32
     for (int i = 0; i < n && i < Module::kIntercomEntries; ++i) {
         if ((mskbm >> i) & 1u)
             continue;
-        uint8_t& pend = m.intcmGainT[size_t(i)];
-        uint8_t& cur = m.intcmGain[size_t(i)];
-        if (pend == cur)
-            continue;
+        const uint8_t& pend = m.intcmGainT[size_t(i)];
         const bool input = i % 9 == 0;
-        if (input ? !gain::isValidIntcmInCode(pend) : !gain::isValidCpCode(pend)) {
-            pend = cur;
-            p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(i).withParams(ParamGain));
-            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), LogColour::Yellow);
+        GainStep step = GainStep::Unchanged;
+        const int rc = applyGainCode(
+            m.intcmGainT[size_t(i)], m.intcmGain[size_t(i)],
+            input ? gain::isValidIntcmInCode(pend) : gain::isValidCpCode(pend),
+            Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(i).withParams(ParamGain),
+            [&](uint8_t code) { return p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(slot), uint8_t(i), code); }, step);
+        if (rc != kOk)
+            return rc;
+        if (step != GainStep::Taken)
             continue;
-        }
-        if (offLine()) {
-            // Never the link off-line, whatever the caller asked: the model is the system.
-            (void)aply;
-            cur = pend;
-        } else {
-            const int rc = p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(slot), uint8_t(i), pend);
-            if (rc != kOk)
-                return rc;
-            // The unit took it; single and 2-wire modules do not report their input gains back.
-            cur = pend;
-        }
-        changed_ = true;
         sent = true;
         const int c = i / 9;
         const QString chPart =
@@ -192,8 +212,8 @@ int IntercomParams::changeBoxCpGain(int unitId, int boxIdx, int i, int code)
     if (!r || i < 0 || i >= boxCpGainCount(*r->box))
         return kNotInModel;
     CcsBox& b = *r->box;
-    b.intcmGainT[size_t(i)] = static_cast<uint8_t>(gain::clampByte(code));
-    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i));
+    storePendingCode(b.intcmGainT[size_t(i)], code,
+                     Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i));
     return kOk;
 }
 
@@ -210,7 +230,7 @@ int IntercomParams::stepBoxCpGain1dB(int unitId, int boxIdx, int idx)
     return ApplyIntcmGainChgBox(unitId, boxIdx, true, mask);
 }
 
-int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, const std::array<uint16_t, 4>& mskbm)
+int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool /*aply*/, const std::array<uint16_t, 4>& mskbm)
 {
     auto r = boxAt(p_.model, unitId, boxIdx);
     if (!r)
@@ -222,34 +242,24 @@ int IntercomParams::ApplyIntcmGainChgBox(int unitId, int boxIdx, bool aply, cons
     for (int i = 0; i < n; ++i) {
         if ((mskbm[size_t(i / 16)] >> (i % 16)) & 1u)
             continue;
-        uint8_t& pend = b.intcmGainT[size_t(i)];
-        uint8_t& cur = b.intcmGain[size_t(i)];
-        if (pend == cur)
-            continue;
-        if (!gain::isValidCpCode(pend)) {
-            pend = cur;
-            refused = true;
-            p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i).withParams(ParamGain));
-            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), LogColour::Yellow);
-            continue;
-        }
-        if (offLine()) {
-            (void)aply;
-            cur = pend;
-        } else {
+        const uint8_t& pend = b.intcmGainT[size_t(i)];
+        const auto send = [&](uint8_t code) {
             // Two intercom channels share one virtual slot, laid out like a module's two ports.
-            const int v = i / 8 + 2;
-            const uint8_t vs = b.vslt[size_t(v)];
+            const uint8_t vs = b.vslt[size_t(i / 8 + 2)];
             if (vs == kNone || vs >= kUnitVirtualSlots)
-                return kNotInModel;
+                return int(kNotInModel);
             const int j = i % 16;
-            const int rc =
-                p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(vs + 12), uint8_t((j % 8) + (j / 8) * 9 + 1), pend);
-            if (rc != kOk)
-                return rc;
-            cur = pend;
-        }
-        changed_ = true;
+            return p_.cmd.cmdChangeGain(uint8_t(unitId), uint8_t(vs + 12), uint8_t((j % 8) + (j / 8) * 9 + 1), code);
+        };
+        GainStep step = GainStep::Unchanged;
+        const int rc = applyGainCode(
+            b.intcmGainT[size_t(i)], b.intcmGain[size_t(i)], gain::isValidCpCode(pend),
+            Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(i).withParams(ParamGain), send, step);
+        if (rc != kOk)
+            return rc;
+        refused = refused || step == GainStep::Refused;
+        if (step != GainStep::Taken)
+            continue;
         sent = true;
         logLine(
             p_.ui,

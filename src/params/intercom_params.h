@@ -6,10 +6,12 @@
 // Results: 1, the link's code of the failing command, or NotInModel for an address outside the model.
 // User-interface thread only.
 
+#include "base/change_feed.h"
 #include "params/param_parts.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace cvm {
 
@@ -70,6 +72,13 @@ private:
     int readBack(const params::ModuleRef& r);
     int readBackBox(const params::BoxRef& r);
     bool offLine() const;
+    // The steps a module's and a box's gain apply share: a pending code stored as typed; one pending code
+    // unchanged, refused (reset to the current code, published with `reset` and reported) or taken
+    // (`send` on-line first) as the current one.
+    enum class GainStep : uint8_t { Unchanged, Refused, Taken };
+    void storePendingCode(uint8_t& pending, int code, const Change& change);
+    int applyGainCode(uint8_t& pend, uint8_t& cur, bool valid, const Change& reset,
+                      const std::function<int(uint8_t)>& send, GainStep& step);
 
     ParamParts p_;
     bool changed_ = false;

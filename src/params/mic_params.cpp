@@ -344,23 +344,26 @@ int MicParams::Chg1dBModGain(int unitId, int slot, int idx)
     if (m.isIntercom())
         return intercom_.Chg1dBModInGain(unitId, slot, idx);
     const int ch = idx / 2;
-    const auto t = micTarget(unitId, slot, ch);
-    uint8_t* pend = t ? pendingGain(*t) : nullptr;
-    if (!pend)
+    if (!stepPendingGain(micTarget(unitId, slot, ch), idx))
         return kOk; // no head amplifier answers for this channel
-    *pend = static_cast<uint8_t>(gain::stepCode(*pend, gain::stepOfIndex(idx), gain::kMicMinCode, gain::kMicMaxCode));
     const int bit = m.type == mod::MicIn || m.type == mod::Madi ? ch : (m.ioType() == kIoBoth ? ch - m.chnum / 2 : ch);
     return applyModGains(unitId, slot, true, [bit](int b) { return b != bit; });
 }
 
 int MicParams::stepBoxGain1dB(int unitId, int boxIdx, int idx)
 {
-    const auto t = boxMicTarget(unitId, boxIdx, idx / 2);
-    uint8_t* pend = t && idx >= 0 ? pendingGain(*t) : nullptr;
-    if (!pend)
+    if (idx < 0 || !stepPendingGain(boxMicTarget(unitId, boxIdx, idx / 2), idx))
         return kNotInModel;
-    *pend = static_cast<uint8_t>(gain::stepCode(*pend, gain::stepOfIndex(idx), gain::kMicMinCode, gain::kMicMaxCode));
     return ApplyMicGainChgBox(unitId, boxIdx, true, static_cast<uint8_t>(~(1u << (idx / 2))));
+}
+
+bool MicParams::stepPendingGain(const std::optional<Target>& t, int idx)
+{
+    uint8_t* pend = t ? pendingGain(*t) : nullptr;
+    if (!pend)
+        return false;
+    *pend = static_cast<uint8_t>(gain::stepCode(*pend, gain::stepOfIndex(idx), gain::kMicMinCode, gain::kMicMaxCode));
+    return true;
 }
 
 int MicParams::applyOne(const Target& t, bool& sent)

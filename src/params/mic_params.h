@@ -111,6 +111,8 @@ private:
     int toggleTarget(const Target& t, int param, bool readBack, bool& on);
     int readBackTarget(const Target& t, int param);
     int storeTypedGain(const std::optional<Target>& t, int typedDb);
+    // One 1 dB step of the target's pending gain (idx % 2: 0 up, 1 down); false when there is no target.
+    bool stepPendingGain(const std::optional<Target>& t, int idx);
     int applyModGains(int unitId, int slot, bool update, const std::function<bool(int)>& excluded);
     int applyOne(const Target& t, bool& sent);
     std::optional<Target> sourceTarget(const VxbUnit& unit, int slot, int ch) const;

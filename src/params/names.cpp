@@ -442,8 +442,13 @@ int Names::changeModChName(int unitId, int slot, int entry, const QString& text)
     const auto r = moduleAt(p_.model, unitId, slot);
     if (!r || entry < 0 || entry >= moduleEntries(*r->module))
         return kNotInModel;
-    r->module->nameT[entry] = text.left(kMaxNameChars);
-    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, slot).onChannel(entry).withParams(ParamName));
+    return storePendingName(r->module->nameT[entry], text, r->listIdx, slot, entry);
+}
+
+int Names::storePendingName(QString& pending, const QString& text, int listIdx, int slotOrBox, int entry)
+{
+    pending = text.left(kMaxNameChars);
+    p_.feed.publish(Change::of(ChangeKind::Pending, listIdx, slotOrBox).onChannel(entry).withParams(ParamName));
     return kOk;
 }
 
@@ -453,9 +458,7 @@ int Names::changeBoxChName(int unitId, int boxIdx, int entry, const QString& tex
     if (!r || entry < firstBoxEntry(*r->box) || entry >= boxEntries(*r->box))
         return kNotInModel;
     CcsBox& b = *r->box;
-    b.nameT[size_t(entry)] = text.left(kMaxNameChars);
-    p_.feed.publish(Change::of(ChangeKind::Pending, r->listIdx, 20 + b.id).onChannel(entry).withParams(ParamName));
-    return kOk;
+    return storePendingName(b.nameT[size_t(entry)], text, r->listIdx, 20 + b.id, entry);
 }
 
 QString Names::sourceName(const ChAddr& src) const

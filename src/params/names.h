@@ -72,6 +72,8 @@ public:
     void BackupChNames();
 
 private:
+    // The typed-name step a module's and a box's channel share.
+    int storePendingName(QString& pending, const QString& text, int listIdx, int slotOrBox, int entry);
     static int moduleBackupIndex(int unitId, int slot, int entry);
     static int boxBackupIndex(int unitId, int boxId, int boxType, int entry);
     void setModuleBackup(int unitId, int slot, int entry, const QString& name);
