@@ -213,7 +213,7 @@ int ConfigTargets::SetTmpGpiDirActually(const VxbUnit& tmpUnit)
 
 int ConfigTargets::RdAllRtNoAndGrp(bool onlyGpi, bool log)
 {
-    const int r = c_.routingNumbers().RdAllRtNoAndGrp(false, onlyGpi, log);
+    const int r = c_.routingNumbers().RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = onlyGpi, .log = log});
     if (r != 1)
         return r;
     // The apply that follows checks numbers against the free-number maps and the group list: they are
@@ -242,9 +242,9 @@ bool ConfigTargets::DtctAndDelGrpNoHasNoRtNo()
     SystemModel& m = c_.model();
     int r = 1;
     if (m.seldUnit < kMaxUnits && m.seldSlot < kMaxSlots)
-        r = c_.routingNumbers().UpdateRtNosMod(m.seldUnit, m.seldSlot, true, false, false);
+        r = c_.routingNumbers().UpdateRtNosMod(m.seldUnit, m.seldSlot, RtNoRead{.groupPending = true});
     else if (m.seldUnit < kMaxUnits && m.seldBoxIdx < kMaxBoxesPerUnit)
-        r = c_.routingNumbers().UpdateRtNosBox(m.seldUnit, m.seldBoxIdx, true, 7, false, false);
+        r = c_.routingNumbers().UpdateRtNosBox(m.seldUnit, m.seldBoxIdx, 7, RtNoRead{.groupPending = true});
     int32_t position = 0;
     c_.groupRouting().RestructRtGrpUserList(true, false, position);
     c_.routingNumbers().RestructRoutingList();

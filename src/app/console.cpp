@@ -296,7 +296,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     unitSettings_ = std::make_unique<UnitSettings>(*paramParts_, *names_);
     // Before a change to 96 kHz the numbers in use are counted on the units' own routing, read afresh.
     unitSettings_->setRoutingReread([this] {
-        if (const int r = routingNumbers_->RdAllRtNoAndGrp(false, false, true); r != 1)
+        if (const int r = routingNumbers_->RdAllRtNoAndGrp(RtNoReadAll{.log = true}); r != 1)
             return r;
         int32_t position = 0;
         return groupRouting_->RestructRtGrpUserList(true, false, position);
@@ -455,7 +455,7 @@ bool Console::requestMode(uint8_t mode)
 
 int Console::readAllRoutingNumbers()
 {
-    if (const int r = routingNumbers_->RdAllRtNoAndGrp(false, false, true); r != 1)
+    if (const int r = routingNumbers_->RdAllRtNoAndGrp(RtNoReadAll{.log = true}); r != 1)
         return r;
     int32_t position = 0;
     if (groupRouting_->RestructRtGrpUserList(true, false, position) != 1) {

@@ -182,7 +182,7 @@ WriteReadBack::Outcome WriteReadBack::routingNumbers(const Frame& w)
         return o; // a box's numbers: the next full read brings them
     o.where = InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
               InSqar(QStringLiteral("Slot: ") + params::slotLetter(slot));
-    o.read = p_.routing.UpdateRtNosMod(unitId, slot, false, false, false) == int(LinkResult::Ok);
+    o.read = p_.routing.UpdateRtNosMod(unitId, slot, RtNoRead{}) == int(LinkResult::Ok);
     if (o.read)
         p_.feed.publish(Change::of(ChangeKind::Routing, params::listIdxOf(p_.model, unitId), slot));
     return o;

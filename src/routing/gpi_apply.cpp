@@ -140,7 +140,7 @@ int32_t GpiRouting::ApplyRoutingChgGpiMod(int unitId, int slot)
     if (r == 1 && rec.any()) {
         r = rn_.executeRoutings(true);
         if (r == 1)
-            r = rn_.UpdateRtNosMod(unitId, slot, false, true, true);
+            r = rn_.UpdateRtNosMod(unitId, slot, RtNoRead{.manual = true, .inApplying = true});
         if (r == 1)
             updateAvailable(cs, rec);
     }
@@ -161,7 +161,7 @@ int32_t GpiRouting::ApplyRoutingChgGpiBox(int unitId, int boxIdx)
     if (r == 1 && rec.any()) {
         r = rn_.executeRoutings(true);
         if (r == 1)
-            r = rn_.UpdateRtNosBox(unitId, boxIdx, false, 4, true, true);
+            r = rn_.UpdateRtNosBox(unitId, boxIdx, 4, RtNoRead{.manual = true, .inApplying = true});
         if (r == 1)
             updateAvailable(cs, rec);
     }
@@ -198,7 +198,7 @@ int32_t GpiRouting::ExecuteGpiRoutings(bool /*loading*/, bool modulesOnly)
         return 1;
     if (const int32_t r = rn_.executeRoutings(true, QStringLiteral("GPI ")); r != 1)
         return r;
-    if (const int32_t r = rn_.RdAllRtNoAndGrp(false, true, false); r != 1)
+    if (const int32_t r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = true}); r != 1)
         return r;
     return RestructGpiRtngList(false, false);
 }

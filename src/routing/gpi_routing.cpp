@@ -40,7 +40,7 @@ int32_t GpiRouting::RestructGpiRtngList(bool onlyClear, bool reread)
         return -1;
     model.ClearAvailableGpiNo();
     if (reread)
-        if (const int r = rn_.RdAllRtNoAndGrp(false, true, false); r != 1)
+        if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = true}); r != 1)
             return r;
     auto enter = [&](int32_t n, uint8_t unit, int slot, int ch, bool input) {
         Routing* r = model.gpilst.at(gpiListIndex(n));

@@ -398,7 +398,7 @@ int32_t GroupRouting::CmdDelOnlyAllGrpNos()
         }
     }
     if (result == 1)
-        result = rn_.RdAllRtNoAndGrp(false, false, false);
+        result = rn_.RdAllRtNoAndGrp(RtNoReadAll{});
     if (result == 1) {
         int32_t pos = 0;
         RestructRtGrpUserList(false, false, pos);

@@ -83,7 +83,7 @@ int32_t GroupRouting::RestructRtGrpUserList(bool create, bool reread, int32_t& p
         model.grplst.GrpMemberNumZero(g);
     model.ClearAvailableLrn();
     if (reread) {
-        if (const int r = rn_.RdAllRtNoAndGrp(false, false, false); r != 1)
+        if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{}); r != 1)
             return r;
     }
     const bool fs96 = model.isFs96();
@@ -248,7 +248,7 @@ int32_t GroupRouting::applyGroupChange(int flags, bool& changed,
     changed = std::find(bits.begin(), bits.end(), true) != bits.end();
     if (r != 1 || !changed || !(flags & 1))
         return r;
-    if (const int rr = rn_.RdAllRtNoAndGrp(true, false, false); rr != 1)
+    if (const int rr = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); rr != 1)
         return rr;
     int32_t pos = 0;
     if (!rn_.offLine())

@@ -227,8 +227,9 @@ int32_t RoutingEdits::apply(std::vector<Entry> entries, int unitId, int slotOrBo
     if (r == 1 && rec.any()) {
         r = rn_.executeRoutings(true);
         if (r == 1)
-            r = boxIdx >= 0 ? rn_.UpdateRtNosBox(unitId, boxIdx, false, boxParts | 1, true, true)
-                            : rn_.UpdateRtNosMod(unitId, slotOrBox, false, true, true);
+            r = boxIdx >= 0
+                    ? rn_.UpdateRtNosBox(unitId, boxIdx, boxParts | 1, RtNoRead{.manual = true, .inApplying = true})
+                    : rn_.UpdateRtNosMod(unitId, slotOrBox, RtNoRead{.manual = true, .inApplying = true});
         if (r == 1) {
             // Numbers taken by inputs are used now; those given up are free unless another changed input
             // of the same module or box took them.

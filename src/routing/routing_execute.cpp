@@ -78,7 +78,7 @@ int32_t RoutingEdits::ApplyModule(int unitId, int slot)
     const bool groupsChanged = gChanged1 || gChanged2 || grpChanged;
     if (changed || groupsChanged) {
         if (groupsChanged)
-            if (const int rr = rn_.RdAllRtNoAndGrp(true, false, false); rr != 1)
+            if (const int rr = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); rr != 1)
                 return rr;
         rn_.RestructRoutingList();
         if (groupsChanged) {
@@ -131,7 +131,7 @@ int32_t RoutingEdits::ApplyBox(int unitId, int boxIdx)
     const bool groupsChanged = g1 || g2 || grpChanged;
     if (changed1 || changed2 || groupsChanged) {
         if (groupsChanged)
-            if (const int rr = rn_.RdAllRtNoAndGrp(true, false, false); rr != 1)
+            if (const int rr = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); rr != 1)
                 return rr;
         rn_.RestructRoutingList();
         if (groupsChanged) {
@@ -225,7 +225,7 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
         return fail(r);
     int32_t pos = 0;
     if (groupsChanged) {
-        if (const int r = rn_.RdAllRtNoAndGrp(true, false, false); r != 1)
+        if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); r != 1)
             return fail(r);
         if (!rn_.offLine())
             grp_.RestructRtGrpUserList(false, false, pos);
@@ -237,7 +237,7 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
         if (const int32_t r = rn_.executeRoutings(true); r != 1)
             return fail(r);
     if (groupsChanged || sent || grpChanged) {
-        if (const int r = rn_.RdAllRtNoAndGrp(true, false, false); r != 1)
+        if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); r != 1)
             return fail(r);
         rn_.RestructRoutingList();
         grp_.RestructRtGrpUserList(false, false, pos);
@@ -247,7 +247,7 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
     if (const int32_t r = applyGroupsAll(added, counts, loading); r != 1)
         return r;
     if (added) {
-        if (const int r = rn_.RdAllRtNoAndGrp(true, false, false); r != 1)
+        if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); r != 1)
             return r;
         rn_.RestructRoutingList();
         if (!rn_.offLine())
@@ -322,7 +322,7 @@ int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
     else
         r = rn_.link().delAllRoutings(option);
     if (r == 1)
-        r = rn_.RdAllRtNoAndGrp(false, false, false);
+        r = rn_.RdAllRtNoAndGrp(RtNoReadAll{});
     if (r == 1) {
         int32_t pos = 0;
         grp_.RestructRtGrpUserList(false, false, pos);

@@ -114,15 +114,16 @@ int RoutingNumbers::CmdRdRoutingNo(uint8_t unitId, uint8_t slot, uint8_t sub)
     return link_.rdRoutingNo(unitId, slot, sub);
 }
 
-int RoutingNumbers::UpdateRtNosMod(int unitId, int slot, bool grpPending, bool manual, bool inApplying)
+int RoutingNumbers::UpdateRtNosMod(int unitId, int slot, RtNoRead how)
 {
+    const bool grpPending = how.groupPending;
     VxbUnit* u = model_.unitById(unitId);
     if (!u)
         return kRtNoModule;
     Module* m = u->VxbMod(slot);
     if (!m || m->type == ModType::None)
         return 1;
-    const ReadRule rule{editProtected(manual), inApplying};
+    const ReadRule rule{editProtected(how.manual), how.inApplying};
     const auto id = static_cast<uint8_t>(unitId);
     const auto sl = static_cast<uint8_t>(slot);
     const uint8_t cls = m->ioType();
@@ -196,7 +197,7 @@ int RoutingNumbers::UpdateRtNosMod(int unitId, int slot, bool grpPending, bool m
     return 1;
 }
 
-int RoutingNumbers::UpdateRtNosBox(int unitId, int boxIdx, bool grpPending, int parts, bool manual, bool inApplying)
+int RoutingNumbers::UpdateRtNosBox(int unitId, int boxIdx, int parts, RtNoRead how)
 {
     VxbUnit* u = model_.unitById(unitId);
     if (!u)
@@ -207,8 +208,8 @@ int RoutingNumbers::UpdateRtNosBox(int unitId, int boxIdx, bool grpPending, int 
     const bool gpiBox = b->type == BoxType::Commentary && b->rev != 0;
     if (parts == 4 && !gpiBox)
         return 1;
-    const ReadRule rule{editProtected(manual), inApplying};
-    const bool groupPending = grpPending;
+    const ReadRule rule{editProtected(how.manual), how.inApplying};
+    const bool groupPending = how.groupPending;
     const auto id = static_cast<uint8_t>(unitId);
     const auto& resp = link_.response();
     // OFF-LINE the model is the unit: every value reads back as its current value.
@@ -310,8 +311,9 @@ int RoutingNumbers::UpdateRtNosBox(int unitId, int boxIdx, bool grpPending, int 
     return 1;
 }
 
-int RoutingNumbers::RdAllRtNoAndGrp(bool inApplying, bool onlyGpi, bool log)
+int RoutingNumbers::RdAllRtNoAndGrp(RtNoReadAll how)
 {
+    const bool onlyGpi = how.onlyGpi;
     ui_.SetWaitCursor(true);
     int result = 1;
     for (size_t ui = 0; ui < model_.vxbs.units.size() && result == 1; ++ui) {
@@ -322,7 +324,7 @@ int RoutingNumbers::RdAllRtNoAndGrp(bool inApplying, bool onlyGpi, bool log)
             if (!m || (onlyGpi && m->type != ModType::Gpi))
                 continue;
             const bool madiUnknown = m->type == ModType::Madi && model_.sysParams.Fs == 2;
-            result = UpdateRtNosMod(id, s, true, false, inApplying);
+            result = UpdateRtNosMod(id, s, RtNoRead{.groupPending = true, .inApplying = how.inApplying});
             if (result == kMadiBlockMissing && madiUnknown) {
                 // Blocks 4..7 and 12..15 exist only at 48 kHz: the system runs at 96 kHz.
                 model_.sysParams.Fs = 1;
@@ -330,9 +332,10 @@ int RoutingNumbers::RdAllRtNoAndGrp(bool inApplying, bool onlyGpi, bool log)
             }
         }
         for (int bi = 0; bi < u.bNum() && result == 1; ++bi)
-            result = UpdateRtNosBox(id, bi, true, onlyGpi ? 4 : 7, false, inApplying);
+            result =
+                UpdateRtNosBox(id, bi, onlyGpi ? 4 : 7, RtNoRead{.groupPending = true, .inApplying = how.inApplying});
     }
-    if (result == 1 && log)
+    if (result == 1 && how.log)
         logLine(ui_, texts_.text(MsgTable::CurrStsStrs, 13), LogColour::WhiteSmoke);
     ui_.SetWaitCursor(false);
     return result;

@@ -39,6 +39,19 @@ inline constexpr int32_t kRtOdd4Wire = -13;
 // NextUnusedRtNo when every number is in use.
 inline constexpr int32_t kNoFreeRtNo = 257;
 
+// How one slot's or box's routing numbers are read into the model.
+struct RtNoRead {
+    bool groupPending = false; // the group numbers read become the pending ones too
+    bool manual = false;       // asked by the operator: edits made in the routing list's edit mode stay pending
+    bool inApplying = false;   // an apply's read-back: a pending number the apply did not send stays pending
+};
+// How the whole system's routing numbers and groups are read (every read takes the groups as pending).
+struct RtNoReadAll {
+    bool inApplying = false; // as in RtNoRead
+    bool onlyGpi = false;    // GPI modules and the boxes' GPI numbers only
+    bool log = false;        // say so in the log when done
+};
+
 class RoutingNumbers {
 public:
     RoutingNumbers(SystemModel& model, ConsoleState& state, Commands& commands, UiPort& ui, const MessageTables& texts,
@@ -61,10 +74,10 @@ public:
 
     // --- reading
     int CmdRdRoutingNo(uint8_t unitId, uint8_t slot, uint8_t sub);
-    int UpdateRtNosMod(int unitId, int slot, bool grpPending, bool manual, bool inApplying);
+    int UpdateRtNosMod(int unitId, int slot, RtNoRead how);
     // `parts`: 1 microphones, 2 intercom channels, 4 GPI numbers.
-    int UpdateRtNosBox(int unitId, int boxIdx, bool grpPending, int parts, bool manual, bool inApplying);
-    int RdAllRtNoAndGrp(bool inApplying, bool onlyGpi, bool log);
+    int UpdateRtNosBox(int unitId, int boxIdx, int parts, RtNoRead how);
+    int RdAllRtNoAndGrp(RtNoReadAll how);
 
     // --- the routing list and free numbers
     // kRebuildComplete, a position code for a number outside 1..256, or 0 with `onlyClear`.

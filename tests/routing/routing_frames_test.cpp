@@ -104,9 +104,9 @@ TEST_F(RoutingFramesTest, RoutingNumberReadsUseTheRequestForms)
         (void)f;
         return a;
     };
-    ASSERT_EQ(rn.UpdateRtNosMod(3, 2, true, false, false), 1);
-    ASSERT_EQ(rn.UpdateRtNosMod(3, 1, true, false, false), 1);
-    ASSERT_EQ(rn.UpdateRtNosBox(3, 0, true, 7, false, false), 1);
+    ASSERT_EQ(rn.UpdateRtNosMod(3, 2, RtNoRead{.groupPending = true}), 1);
+    ASSERT_EQ(rn.UpdateRtNosMod(3, 1, RtNoRead{.groupPending = true}), 1);
+    ASSERT_EQ(rn.UpdateRtNosBox(3, 0, 7, RtNoRead{.groupPending = true}), 1);
     EXPECT_EQ(link.sent(0x2D), (std::vector<Bytes>{{0x02, 0x2D, 0x03, 0x02},
                                                    {0x03, 0x2D, 0x03, 0x01, 0x00},
                                                    {0x03, 0x2D, 0x03, 0x01, 0x01},

@@ -216,13 +216,13 @@ TEST_F(RoutingNumbersTest, OffLineReadBackMakesPendingValuesCurrent)
     m(0, 0).rtno = {4, 0, 0, 0};
     m(0, 0).rtnoT = {9, 0, 0, 0};
     m(0, 0).grp_exslt_dir = {2, 0, 0, 0};
-    ASSERT_EQ(rn.UpdateRtNosMod(0, 0, true, false, true), 1);
+    ASSERT_EQ(rn.UpdateRtNosMod(0, 0, RtNoRead{.groupPending = true, .inApplying = true}), 1);
     // While applying, a pending edit that was not sent stays pending.
     EXPECT_EQ(m(0, 0).rtnoT[0], 9);
-    ASSERT_EQ(rn.UpdateRtNosMod(0, 0, true, false, false), 1);
+    ASSERT_EQ(rn.UpdateRtNosMod(0, 0, RtNoRead{.groupPending = true}), 1);
     EXPECT_EQ(m(0, 0).rtnoT[0], 4);
     EXPECT_EQ(m(0, 0).grp_exslt_dirT[0], 2);
-    ASSERT_EQ(rn.RdAllRtNoAndGrp(false, false, true), 1);
+    ASSERT_EQ(rn.RdAllRtNoAndGrp(RtNoReadAll{.log = true}), 1);
     EXPECT_EQ(lines().last(), texts.text(MsgTable::CurrStsStrs, 13));
 }
 

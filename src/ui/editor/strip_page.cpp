@@ -147,7 +147,7 @@ void StripPage::readSelected()
     if (const Module* m = model_.module()) {
         c_.status().UpdateChParams(model_.unitListIdx(), model_.slotOrBox(), ReadOccasion::Selected);
         if (m->ioType() != IoClass::NoAudio)
-            c_.routingNumbers().UpdateRtNosMod(u->id, model_.slotOrBox(), false, false, false);
+            c_.routingNumbers().UpdateRtNosMod(u->id, model_.slotOrBox(), RtNoRead{});
         if (c_.micParams().micRemote() && (m = model_.module()) != nullptr &&
             (m->ioType() == IoClass::Output || m->ioType() == IoClass::Both)) {
             const int groups = m->type == ModType::Madi ? c_.model().NumOfMADI_Ch() / 2 / 8 : 0;
@@ -158,7 +158,7 @@ void StripPage::readSelected()
         }
     } else if (model_.box()) {
         c_.status().UpdateBoxChParams(model_.unitListIdx(), model_.boxIdx(), ReadOccasion::Selected);
-        c_.routingNumbers().UpdateRtNosBox(u->id, model_.boxIdx(), false, 7, false, false);
+        c_.routingNumbers().UpdateRtNosBox(u->id, model_.boxIdx(), 7, RtNoRead{});
     }
 }
 
