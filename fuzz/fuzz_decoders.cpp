@@ -20,7 +20,7 @@ namespace {
 
 void decodeAll(std::span<const uint8_t> r, const uint8_t* p)
 {
-    const int variant = p[0] % 3;
+    const auto variant = ProtocolVariant(p[0] % 3);
     const int channels = p[1];
     const int expectedType = p[2] % 27 - 1; // -1 = any
     const int firmware = 300 + p[3] % 100;

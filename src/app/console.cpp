@@ -279,7 +279,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         env.systemPorts = [fixed] { return fixed; };
     else if (!fixed.isEmpty())
         env.systemPorts = [fixed] { return systemSerialPortNames() + fixed; };
-    env.variant = [this] { return int(state_.fV); };
+    env.variant = [this] { return state_.fV; };
     ports_ = std::make_unique<PortManager>(*engine_, *commands_, *ui_, clock(), texts_, env);
     ports_->portList().setExtraPorts(config_.extraPorts);
 

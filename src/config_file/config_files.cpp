@@ -449,16 +449,16 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         return LoadResult::Nothing;
     }
     const int oldFileType = file_type;
-    const uint8_t oldFv = state_.fV;
+    const ProtocolVariant oldFv = state_.fV;
     if (offLine && version >= 3)
-        state_.fV = 2;
+        state_.fV = ProtocolVariant::Firmware3;
     file_type = version == 4 ? 2 : 1;
     // A load that ends before anything was taken leaves the file version and firmware variant as they were.
     struct VersionBack {
         ConfigFiles& f;
         ConsoleState& st;
         int type;
-        uint8_t fv;
+        ProtocolVariant fv;
         bool keep = false;
         ~VersionBack()
         {

@@ -45,24 +45,24 @@ template <typename Decode> int Commands::sendAndDecode(Frame frame, Decode decod
     return decode(bytesOf(channel_.rcvCmd()));
 }
 
-int Commands::cmdRdSystemStatus(int variant, bool test)
+int Commands::cmdRdSystemStatus(ProtocolVariant variant, bool test)
 {
     return send(buildRdSystemStatus(variant), test ? kTestRetries : kRetries);
 }
 
-int Commands::cmdRdSystemStatus(int variant, bool test, SystemStatus& out)
+int Commands::cmdRdSystemStatus(ProtocolVariant variant, bool test, SystemStatus& out)
 {
     return sendAndDecode(
         buildRdSystemStatus(variant), [&](auto r) { return decodeSystemStatus(r, out); },
         test ? kTestRetries : kRetries);
 }
 
-int Commands::cmdRdUnitConfiguration(uint8_t id, int variant, uint8_t extra)
+int Commands::cmdRdUnitConfiguration(uint8_t id, ProtocolVariant variant, uint8_t extra)
 {
     return send(buildRdUnitConfiguration(id, variant, extra));
 }
 
-int Commands::cmdRdUnitConfiguration(uint8_t id, int variant, uint8_t extra, UnitConfiguration& out)
+int Commands::cmdRdUnitConfiguration(uint8_t id, ProtocolVariant variant, uint8_t extra, UnitConfiguration& out)
 {
     return sendAndDecode(buildRdUnitConfiguration(id, variant, extra),
                          [&](auto r) { return decodeUnitConfiguration(r, variant, out); });
@@ -260,14 +260,14 @@ int Commands::cmdInitAllChParams(uint8_t option)
     return send(buildInitAllChParams(option));
 }
 
-int Commands::cmdErrorControl(int variant, uint8_t unit, uint8_t slotOrBox)
+int Commands::cmdErrorControl(ProtocolVariant variant, uint8_t unit, uint8_t slotOrBox)
 {
     return send(buildErrorControl(variant, unit, slotOrBox));
 }
 
 int Commands::cmdErrorControl()
 {
-    return send(buildErrorControl(kProtocolVariant0, 0, 0));
+    return send(buildErrorControl(ProtocolVariant::Legacy, 0, 0));
 }
 
 int Commands::cmdSetMonChannel(uint8_t unit, uint8_t slot, uint8_t ch, bool on)

@@ -38,10 +38,10 @@ public:
     // The last response (meaningful after a result of 1).
     const ResponseBuffer& response() const { return channel_.rcvCmd(); }
 
-    int cmdRdSystemStatus(int variant, bool test);
-    int cmdRdSystemStatus(int variant, bool test, SystemStatus& out);
-    int cmdRdUnitConfiguration(uint8_t id, int variant, uint8_t extra);
-    int cmdRdUnitConfiguration(uint8_t id, int variant, uint8_t extra, UnitConfiguration& out);
+    int cmdRdSystemStatus(ProtocolVariant variant, bool test);
+    int cmdRdSystemStatus(ProtocolVariant variant, bool test, SystemStatus& out);
+    int cmdRdUnitConfiguration(uint8_t id, ProtocolVariant variant, uint8_t extra);
+    int cmdRdUnitConfiguration(uint8_t id, ProtocolVariant variant, uint8_t extra, UnitConfiguration& out);
     int cmdRdAudioPeak(uint8_t unit, uint8_t block);
     int cmdRdAudioPeak(uint8_t unit, AudioPeakModules& out);                              // block 0
     int cmdRdAudioPeak(uint8_t unit, uint8_t block, AudioPeakVirtual& out);               // blocks 1, 2
@@ -79,7 +79,7 @@ public:
     int cmdRdE2Mask(uint8_t unit);
     int cmdRdE2Mask(uint8_t unit, uint8_t& mask);
     int cmdInitAllChParams(uint8_t option);
-    int cmdErrorControl(int variant, uint8_t unit, uint8_t slotOrBox);
+    int cmdErrorControl(ProtocolVariant variant, uint8_t unit, uint8_t slotOrBox);
     int cmdErrorControl(); // variant 0
     int cmdSetMonChannel(uint8_t unit, uint8_t slot, uint8_t ch, bool on);
     int cmdRdSlotStatus(uint8_t unit, uint8_t slot);

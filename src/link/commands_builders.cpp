@@ -21,16 +21,16 @@ uint8_t onOff(bool on)
 
 } // namespace
 
-Frame buildRdSystemStatus(int variant)
+Frame buildRdSystemStatus(ProtocolVariant variant)
 {
-    if (variant == kProtocolVariant0)
+    if (variant == ProtocolVariant::Legacy)
         return makeFrame(cmd::RdSystemStatus);
     return makeFrame(cmd::RdSystemStatus, {kRequestMarkAA});
 }
 
-Frame buildRdUnitConfiguration(uint8_t id, int variant, uint8_t extra)
+Frame buildRdUnitConfiguration(uint8_t id, ProtocolVariant variant, uint8_t extra)
 {
-    if (variant == kProtocolVariant0)
+    if (variant == ProtocolVariant::Legacy)
         return makeFrame(cmd::RdUnitConfiguration, {id});
     return makeFrame(cmd::RdUnitConfiguration, {id, extra});
 }
@@ -172,9 +172,9 @@ Frame buildInitAllChParams(uint8_t option)
     return makeFrame(cmd::InitAllChParams, {option});
 }
 
-Frame buildErrorControl(int variant, uint8_t unit, uint8_t slotOrBox)
+Frame buildErrorControl(ProtocolVariant variant, uint8_t unit, uint8_t slotOrBox)
 {
-    if (variant == kProtocolVariant0)
+    if (variant == ProtocolVariant::Legacy)
         return makeFrame(cmd::ErrorControl);
     return makeFrame(cmd::ErrorControl, {unit, slotOrBox});
 }

@@ -4,6 +4,7 @@
 // unless noted (low byte first).
 
 #include "link/frame.h"
+#include "link/protocol_variant.h"
 
 #include <array>
 #include <cstdint>
@@ -60,8 +61,8 @@ inline constexpr uint8_t kSerialHostRelease = 238;
 inline constexpr uint8_t kSerialNoHostChange = 255;
 inline constexpr uint8_t kCommentaryGpiSub = 0xAA; // sub-address of a commentary box's GPI numbers
 
-Frame buildRdSystemStatus(int variant);
-Frame buildRdUnitConfiguration(uint8_t id, int variant, uint8_t extra);
+Frame buildRdSystemStatus(ProtocolVariant variant);
+Frame buildRdUnitConfiguration(uint8_t id, ProtocolVariant variant, uint8_t extra);
 // block: 0 the unit's modules, 1 and 2 virtual slots 0..15 and 16..31, slot + 3 a MADI module.
 Frame buildRdAudioPeak(uint8_t unit, uint8_t block);
 Frame buildRdErrSts();
@@ -94,7 +95,7 @@ Frame buildWrE2Mask(uint8_t unit, uint8_t mask);
 Frame buildRdE2Mask(uint8_t unit);
 Frame buildInitAllChParams(uint8_t option);
 // Variant 0 carries no data; the newer variants name the unit and the slot (or 20 + box ID).
-Frame buildErrorControl(int variant, uint8_t unit, uint8_t slotOrBox);
+Frame buildErrorControl(ProtocolVariant variant, uint8_t unit, uint8_t slotOrBox);
 Frame buildSetMonChannel(uint8_t unit, uint8_t slot, uint8_t ch, bool on);
 Frame buildRdSlotStatus(uint8_t unit, uint8_t slot);
 Frame buildSetPhantom(uint8_t unit, uint8_t slot, uint8_t ch, bool on);

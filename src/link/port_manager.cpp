@@ -42,7 +42,7 @@ bool PortManager::excluded(const QString& port) const
 
 int PortManager::connectionTest()
 {
-    return commands_.cmdRdSystemStatus(env_.variant ? env_.variant() : 0, true);
+    return commands_.cmdRdSystemStatus(env_.variant ? env_.variant() : ProtocolVariant::Legacy, true);
 }
 
 void PortManager::forgetCurrentPort()

@@ -12,6 +12,7 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "link/port_list.h"
+#include "link/protocol_variant.h"
 #include "link/serial_port.h"
 
 #include <QString>
@@ -33,8 +34,8 @@ struct PortEnvironment {
     PortList::Source systemPorts;
     // Whether a port can be opened; empty: open it on the link's port and close it again.
     std::function<bool(const QString&)> canOpen;
-    // The protocol variant `fV` for the connection test (command 0x02); empty: 0.
-    std::function<int()> variant;
+    // The protocol variant `fV` for the connection test (command 0x02); empty: Legacy.
+    std::function<ProtocolVariant()> variant;
 };
 
 class PortManager {

@@ -14,11 +14,24 @@ int firmwareNumber(int major, int middle, int minor)
     return major * 100 + middle * 10 + minor;
 }
 
-VersionBytes decodeFirmwareBytes(uint8_t b27, uint8_t b28, uint8_t b29, int variant)
+const char* protocolVariantName(ProtocolVariant v)
+{
+    switch (v) {
+    case ProtocolVariant::Legacy:
+        return "Legacy";
+    case ProtocolVariant::Firmware2:
+        return "Firmware2";
+    case ProtocolVariant::Firmware3:
+        return "Firmware3";
+    }
+    return "variant ?";
+}
+
+VersionBytes decodeFirmwareBytes(uint8_t b27, uint8_t b28, uint8_t b29, ProtocolVariant variant)
 {
     VersionBytes v;
     v.major = b27;
-    if (variant == kProtocolVariant0) {
+    if (variant == ProtocolVariant::Legacy) {
         v.middle = b28;
         v.minor = b29;
         v.derivative = 255;
@@ -30,15 +43,15 @@ VersionBytes decodeFirmwareBytes(uint8_t b27, uint8_t b28, uint8_t b29, int vari
     return v;
 }
 
-int protocolVariantForFirmware(int v)
+ProtocolVariant protocolVariantForFirmware(int v)
 {
     // 2.2.6 is an old-protocol release although its number lies in the newer range.
     if (v <= 222 || v == 226)
-        return kProtocolVariant0;
-    return v >= 300 ? kProtocolVariant2 : kProtocolVariant1;
+        return ProtocolVariant::Legacy;
+    return v >= 300 ? ProtocolVariant::Firmware3 : ProtocolVariant::Firmware2;
 }
 
-int chooseProtocolVariant(std::span<const uint8_t> response, int askedVariant, VariantChoice& out)
+int chooseProtocolVariant(std::span<const uint8_t> response, ProtocolVariant askedVariant, VariantChoice& out)
 {
     out = VariantChoice{askedVariant, false};
     const ResponseView r(response);

@@ -7,11 +7,15 @@
 
 namespace cvm {
 
-// Variant 0 is the oldest protocol (no derivative byte, no 0xAA/0xBB request bytes); 1 and 2 are
-// the newer ones. Any other value is treated like 1 by the builders and decoders.
-inline constexpr int kProtocolVariant0 = 0;
-inline constexpr int kProtocolVariant1 = 1;
-inline constexpr int kProtocolVariant2 = 2;
+// The numbers are those of the console's `firmware_ver` field. Legacy is the oldest protocol (no
+// derivative byte, no 0xAA/0xBB request bytes); the builders and decoders treat the two newer ones alike.
+enum class ProtocolVariant : uint8_t {
+    Legacy = 0,    // firmware up to 2.22, and 2.26
+    Firmware2 = 1, // the other 2.x firmware
+    Firmware3 = 2, // firmware 3.00 and later (the console works on-line only with these)
+};
+// "Legacy", "Firmware2", "Firmware3"; "variant ?" for any other number.
+const char* protocolVariantName(ProtocolVariant v);
 
 // Firmware numbers at which a layout changes.
 inline constexpr int kFwClockStatusWide = 324; // 0x09 carries 0xAA, 0x89 packs fs << 6 | source
@@ -31,13 +35,13 @@ int firmwareNumber(int major, int middle, int minor);
 
 // Reads the three firmware bytes of a unit-configuration response in the layout of `variant`:
 // variant 0 major, middle, minor; otherwise major, middle << 4 | minor, derivative.
-VersionBytes decodeFirmwareBytes(uint8_t b27, uint8_t b28, uint8_t b29, int variant);
+VersionBytes decodeFirmwareBytes(uint8_t b27, uint8_t b28, uint8_t b29, ProtocolVariant variant);
 
 // The variant a unit with firmware number `v` speaks.
-int protocolVariantForFirmware(int v);
+ProtocolVariant protocolVariantForFirmware(int v);
 
 struct VariantChoice {
-    int variant = kProtocolVariant0;
+    ProtocolVariant variant = ProtocolVariant::Legacy;
     // The unit was asked in another variant than the one it speaks: read it once more with
     // `variant`. The caller re-reads at most once, so a unit whose answer changes with the request
     // cannot make the configuration read loop.
@@ -46,7 +50,7 @@ struct VariantChoice {
 
 // Decides the variant from the unit-configuration response (0x83) of the connected unit that was
 // requested in `askedVariant`. 1 on success, Malformed when the response does not hold the firmware bytes.
-int chooseProtocolVariant(std::span<const uint8_t> response, int askedVariant, VariantChoice& out);
+int chooseProtocolVariant(std::span<const uint8_t> response, ProtocolVariant askedVariant, VariantChoice& out);
 
 // Request and response layout of the clock status (0x09 / 0x89) for the connected unit's firmware.
 inline bool clockStatusWideLayout(int connectedFirmware)

@@ -32,7 +32,7 @@ int decodeSystemStatus(std::span<const uint8_t> response, SystemStatus& out)
     return kRespOk;
 }
 
-int decodeUnitConfiguration(std::span<const uint8_t> response, int variant, UnitConfiguration& out)
+int decodeUnitConfiguration(std::span<const uint8_t> response, ProtocolVariant variant, UnitConfiguration& out)
 {
     const ResponseView r(response);
     if (!r.holds(3))

@@ -50,7 +50,7 @@ struct UnitConfiguration {
     bool isVxb64() const { return slots == 11; }
 };
 // -100 when the unit reports neither 6 nor 11 slots.
-int decodeUnitConfiguration(std::span<const uint8_t> response, int variant, UnitConfiguration& out);
+int decodeUnitConfiguration(std::span<const uint8_t> response, ProtocolVariant variant, UnitConfiguration& out);
 
 // 0x84 audio peak. Peak codes: 0 white, 1 red, 2 green, 3 yellow.
 inline bool peaksFrozen(uint8_t status)

@@ -2,6 +2,8 @@
 // The operating mode, the polling state and the flags that every part of the monitoring engine shares.
 // The console owns one instance for the whole run; readers and the polling cycle get a reference.
 
+#include "link/protocol_variant.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -71,11 +73,12 @@ struct ConsoleState {
     int32_t lastSearchResult = 0;
     bool firstConnection = true;
     bool online4the1stTime = true;
-    uint8_t fV = 0; // request variant of the system-status and unit-configuration commands
+    ProtocolVariant fV =
+        ProtocolVariant::Legacy; // request variant of the system-status and unit-configuration commands
     // Where a full read that failed on the link goes on (0: from the start), and the variant it had
     // found; only the stability check or a search for the port (a new system, perhaps) clears it.
     uint8_t fullReadResume = 0;
-    uint8_t fullReadResumeFv = 0;
+    ProtocolVariant fullReadResumeFv = ProtocolVariant::Legacy;
     int boxTotal = 0;
     QDateTime OptLogTime;
 

@@ -42,8 +42,9 @@ ErrorReporterHooks errorReporterLinkHooks(Commands& commands, LinkEngine& engine
             entry.append(static_cast<char>(resp[i]));
         return 1;
     };
-    h.sendErrorControl = [&commands](int variant, quint8 unit, quint8 slotOrBox) {
-        return variant == 0 ? commands.cmdErrorControl() : commands.cmdErrorControl(variant, unit, slotOrBox);
+    h.sendErrorControl = [&commands](ProtocolVariant variant, quint8 unit, quint8 slotOrBox) {
+        return variant == ProtocolVariant::Legacy ? commands.cmdErrorControl()
+                                                  : commands.cmdErrorControl(variant, unit, slotOrBox);
     };
     // A unit that is not in the list counts as old firmware.
     h.firmwareOf = [&model](int uid) { return static_cast<int>(model.FirmwareVersion(255, uid)); };
@@ -56,7 +57,7 @@ ErrorReporterHooks errorReporterHooks(Commands& commands, LinkEngine& engine, co
                                       ConsoleState& state)
 {
     ErrorReporterHooks h = errorReporterLinkHooks(commands, engine, model);
-    h.protocolVariant = [&state] { return static_cast<int>(state.fV); };
+    h.protocolVariant = [&state] { return state.fV; };
     h.setErrorDialogBlocks = [&state](bool on) { state.errorDialogBlocks = on; };
     return h;
 }

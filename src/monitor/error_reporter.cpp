@@ -46,9 +46,9 @@ void ErrorReporter::log(const QString& text, const QString& colour)
     ui_.AddStatusComment(text, LogMode::FullLine, colour);
 }
 
-int ErrorReporter::variant() const
+ProtocolVariant ErrorReporter::variant() const
 {
-    return hooks_.protocolVariant ? hooks_.protocolVariant() : 0;
+    return hooks_.protocolVariant ? hooks_.protocolVariant() : ProtocolVariant::Legacy;
 }
 
 bool ErrorReporter::MakeErrMsgAndShowDialog(const QByteArray& entry)
@@ -303,7 +303,7 @@ int ErrorReporter::optionE32(const QString& tag)
         return 0;
     if (!hooks_.sendErrorControl)
         return -9;
-    const int v = variant();
+    const ProtocolVariant v = variant();
     const int res = hooks_.sendErrorControl(v, static_cast<quint8>(unit), static_cast<quint8>(kBoxSlotBase + box));
     if (res != 1)
         return res;
@@ -313,7 +313,7 @@ int ErrorReporter::optionE32(const QString& tag)
         LogColour::Yellow);
     // Only units that take the box address learn which box went; for them the absence report that follows
     // is expected and not shown.
-    if (v != 0) {
+    if (v != ProtocolVariant::Legacy) {
         quint16& flags = boxRemovedFlag_[static_cast<size_t>(unit)];
         flags = static_cast<quint16>(flags | (1u << box));
     }

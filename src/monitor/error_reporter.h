@@ -6,6 +6,7 @@
 // the registry of open tags, and the UI reports a closed dialog back through dialogClosed().
 
 #include "base/ui_port.h"
+#include "link/protocol_variant.h"
 #include "monitor/error_entry.h"
 
 #include <QByteArray>
@@ -25,9 +26,9 @@ struct ErrorReporterHooks {
     // Error-status command: one pending entry [code, d1, ...] and the count still pending; -10 when the
     // unit has none; another negative code for a link failure (already reported by the link).
     std::function<int(QByteArray& entry, int& remaining)> readErrSts;
-    // Error-control command: without data for protocol variant 0, else with unit and slot (or 20 + box ID).
-    std::function<int(int variant, quint8 unit, quint8 slotOrBox)> sendErrorControl;
-    std::function<int()> protocolVariant; // fV
+    // Error-control command: without data for the Legacy protocol, else with unit and slot (or 20 + box ID).
+    std::function<int(ProtocolVariant variant, quint8 unit, quint8 slotOrBox)> sendErrorControl;
+    std::function<ProtocolVariant()> protocolVariant; // fV
     FirmwareLookup firmwareOf;
     std::function<bool()> isMrx;
     // Ends a transaction left hanging (the OK of the "another transaction is outstanding" dialog), so that
@@ -109,7 +110,7 @@ private:
     void forget(std::map<QString, OpenDialog>::iterator it);
     int optionE21(const QString& tag);
     int optionE32(const QString& tag);
-    int variant() const;
+    ProtocolVariant variant() const;
 
     UiPort& ui_;
     const MessageTables& texts_;

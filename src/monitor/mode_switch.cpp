@@ -159,7 +159,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
         s_.sysSts = PollState::Searching;
         if (!sys_.unitsPresent()) {
             sys_.prepareEmptyOffLineSystem();
-            s_.fV = 2;
+            s_.fV = ProtocolVariant::Firmware3;
         }
         ui_.askLeaveRoutingEditMode();
         sys_.resetPendingValues();

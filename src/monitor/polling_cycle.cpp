@@ -155,7 +155,7 @@ void PollingCycle::tick()
     s_.stepRunning = true;
     if (s_.online4the1stTime) {
         s_.online4the1stTime = false;
-        s_.fV = 0;
+        s_.fV = ProtocolVariant::Legacy;
     }
     uint8_t flags = 0;
     switch (s_.sysSts) {
@@ -229,7 +229,7 @@ void PollingCycle::InitStaticData(bool resetTabs, PollState state)
         s_.fullReadResume = 0;
     }
     s_.tickCnt = 0;
-    s_.fV = 0;
+    s_.fV = ProtocolVariant::Legacy;
     steps_.staticDataReset(resetTabs);
 }
 
@@ -491,7 +491,7 @@ void PollingCycle::tickFirmwareUpdate()
     if (s_.firmUp == FirmwareHandOff::Finished) {
         s_.sysSts = PollState::Searching;
         s_.firmUp = FirmwareHandOff::None;
-        s_.fV = 0;
+        s_.fV = ProtocolVariant::Legacy;
         steps_.forgetPort();
         // A failed update ends this way too; its failure is in the log already, and "finished" would
         // tell the opposite.

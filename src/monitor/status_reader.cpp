@@ -126,7 +126,7 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
         }
         if (rc != kOk)
             return failedAt(rc);
-        if (state_.fV != 2) {
+        if (state_.fV != ProtocolVariant::Firmware3) {
             // Firmware older than 3.00: the console cannot work with this system.
             // No tick may run while the warning shows; the programs close (or stop) once it is answered.
             stopPolling();
@@ -244,12 +244,12 @@ int StatusReader::readOneUnitConfig(VxbUnit& unit, bool first, bool connected, b
     const uint8_t extra = first ? kConfigFirstUnit : kConfigOtherUnit;
     UnitConfiguration cfg;
     int rc = cmd_.cmdRdUnitConfiguration(unit.id, state_.fV, extra, cfg);
-    if (rc == kOk && connected && state_.fV == kProtocolVariant0) {
+    if (rc == kOk && connected && state_.fV == ProtocolVariant::Legacy) {
         // The connected unit tells which variant the system speaks; asked in another one, it is read once
         // more in the right one (and only once, whatever the second answer says).
         VariantChoice choice;
         if (chooseProtocolVariant(bytesOf(cmd_.response()), state_.fV, choice) == kOk && choice.reread) {
-            state_.fV = static_cast<uint8_t>(choice.variant);
+            state_.fV = choice.variant;
             rc = cmd_.cmdRdUnitConfiguration(unit.id, state_.fV, extra, cfg);
         }
     }

@@ -48,10 +48,16 @@ struct MemberCase {
 TEST(Commands, EachMemberSendsItsFrameWithThreeAttemptsAndTheTestOne)
 {
     const std::vector<MemberCase> cases = {
-        {"system status, test", [](Commands& c) { return c.cmdRdSystemStatus(0, true); }, {0x00, 0x02, 0}, 1},
-        {"system status", [](Commands& c) { return c.cmdRdSystemStatus(2, false); }, {0x01, 0x02, 0xAA, 0}, 3},
+        {"system status, test",
+         [](Commands& c) { return c.cmdRdSystemStatus(ProtocolVariant::Legacy, true); },
+         {0x00, 0x02, 0},
+         1},
+        {"system status",
+         [](Commands& c) { return c.cmdRdSystemStatus(ProtocolVariant::Firmware3, false); },
+         {0x01, 0x02, 0xAA, 0},
+         3},
         {"unit configuration",
-         [](Commands& c) { return c.cmdRdUnitConfiguration(4, 1, 0xAA); },
+         [](Commands& c) { return c.cmdRdUnitConfiguration(4, ProtocolVariant::Firmware2, 0xAA); },
          {0x02, 0x03, 0x04, 0xAA, 0},
          3},
         {"audio peak", [](Commands& c) { return c.cmdRdAudioPeak(1, 2); }, {0x02, 0x04, 0x01, 0x02, 0}, 3},
@@ -96,7 +102,10 @@ TEST(Commands, EachMemberSendsItsFrameWithThreeAttemptsAndTheTestOne)
         {"write E2 mask", [](Commands& c) { return c.cmdWrE2Mask(1, 0x80); }, {0x02, 0x1E, 1, 0x80, 0}, 3},
         {"read E2 mask", [](Commands& c) { return c.cmdRdE2Mask(1); }, {0x01, 0x1F, 1, 0}, 3},
         {"initialise", [](Commands& c) { return c.cmdInitAllChParams(1); }, {0x01, 0x20, 1, 0}, 3},
-        {"error control", [](Commands& c) { return c.cmdErrorControl(1, 3, 21); }, {0x02, 0x21, 3, 21, 0}, 3},
+        {"error control",
+         [](Commands& c) { return c.cmdErrorControl(ProtocolVariant::Firmware2, 3, 21); },
+         {0x02, 0x21, 3, 21, 0},
+         3},
         {"error control, variant 0", [](Commands& c) { return c.cmdErrorControl(); }, {0x00, 0x21, 0}, 3},
         {"monitor channel",
          [](Commands& c) { return c.cmdSetMonChannel(1, 2, 3, false); },
@@ -195,10 +204,10 @@ TEST(Commands, LinkFailuresAreNotDecoded)
     ch.answer = response({3, 0x82, 0x08, 0xFF, 0xFF});
     SystemStatus s;
     s.presence = 0x1234;
-    EXPECT_EQ(c.cmdRdSystemStatus(2, false, s), int(LinkResult::GaveUp));
+    EXPECT_EQ(c.cmdRdSystemStatus(ProtocolVariant::Firmware3, false, s), int(LinkResult::GaveUp));
     EXPECT_EQ(s.presence, 0x1234) << "a failed command leaves the struct alone";
     EXPECT_EQ(ch.calls.back().retry, 3);
-    EXPECT_EQ(c.cmdRdSystemStatus(2, true, s), int(LinkResult::GaveUp));
+    EXPECT_EQ(c.cmdRdSystemStatus(ProtocolVariant::Firmware3, true, s), int(LinkResult::GaveUp));
     EXPECT_EQ(ch.calls.back().retry, 1);
 }
 

@@ -65,7 +65,7 @@ TEST(UnitConfigurationResponse, SixSlotUnitReadsOnlyItsSixModulePairs)
                              {28, 2},
                              {29, 4}});
     UnitConfiguration c;
-    ASSERT_EQ(decodeUnitConfiguration(r, 0, c), 1);
+    ASSERT_EQ(decodeUnitConfiguration(r, ProtocolVariant::Legacy, c), 1);
     EXPECT_EQ(c.slots, 6);
     EXPECT_FALSE(c.isVxb64());
     const std::array<std::pair<int, int>, 6> expected{{{1, 4}, {22, 4}, {0, 0}, {23, 128}, {0, 0}, {0, 0}}};
@@ -88,7 +88,7 @@ TEST(UnitConfigurationResponse, ElevenSlotUnitWithMrx72AndNewerVariant)
     const auto r = response(
         32, 0x83, {{2, 2}, {3, 11}, {4, 1}, {25, 3}, {26, 200}, {27, 3}, {28, 0x62}, {29, 7}, {32, 0x15}, {33, 9}});
     UnitConfiguration c;
-    ASSERT_EQ(decodeUnitConfiguration(r, 2, c), 1);
+    ASSERT_EQ(decodeUnitConfiguration(r, ProtocolVariant::Firmware3, c), 1);
     EXPECT_TRUE(c.isVxb64());
     EXPECT_EQ(c.modules[10].type, 3);
     EXPECT_EQ(c.modules[10].chnum, 128) << "a channel count is limited to 128";
@@ -102,18 +102,21 @@ TEST(UnitConfigurationResponse, ElevenSlotUnitWithMrx72AndNewerVariant)
 
     // Byte 4 = 1 on a 6-slot unit is no MRX-72.
     UnitConfiguration six;
-    ASSERT_EQ(decodeUnitConfiguration(response(28, 0x83, {{3, 6}, {4, 1}}), 2, six), 1);
+    ASSERT_EQ(decodeUnitConfiguration(response(28, 0x83, {{3, 6}, {4, 1}}), ProtocolVariant::Firmware3, six), 1);
     EXPECT_FALSE(six.hasMrx72);
 }
 
 TEST(UnitConfigurationResponse, BadSlotCountAndShortFrames)
 {
     UnitConfiguration c;
-    EXPECT_EQ(decodeUnitConfiguration(response(28, 0x83, {{3, 7}}), 0, c), -100);
-    EXPECT_EQ(decodeUnitConfiguration(response(27, 0x83, {{3, 6}}), 0, c), int(LinkResult::Malformed)) << "no byte 29";
-    EXPECT_EQ(decodeUnitConfiguration(response(31, 0x83, {{3, 11}, {4, 1}}), 2, c), int(LinkResult::Malformed))
+    EXPECT_EQ(decodeUnitConfiguration(response(28, 0x83, {{3, 7}}), ProtocolVariant::Legacy, c), -100);
+    EXPECT_EQ(decodeUnitConfiguration(response(27, 0x83, {{3, 6}}), ProtocolVariant::Legacy, c),
+              int(LinkResult::Malformed))
+        << "no byte 29";
+    EXPECT_EQ(decodeUnitConfiguration(response(31, 0x83, {{3, 11}, {4, 1}}), ProtocolVariant::Firmware3, c),
+              int(LinkResult::Malformed))
         << "no MRX-72 byte 33";
-    EXPECT_EQ(decodeUnitConfiguration(response({1, 0x83, 0}), 0, c), int(LinkResult::Malformed));
+    EXPECT_EQ(decodeUnitConfiguration(response({1, 0x83, 0}), ProtocolVariant::Legacy, c), int(LinkResult::Malformed));
 }
 
 TEST(AudioPeakResponse, BlockZeroLengthAndCodes)

@@ -21,7 +21,7 @@ class ErrorHooksTest : public ::testing::Test {
 protected:
     ErrorHooksTest()
     {
-        state.fV = 1;
+        state.fV = ProtocolVariant::Firmware2;
         reporter = std::make_unique<ErrorReporter>(ui, texts, errorReporterHooks(commands, engine, model, state));
     }
 
@@ -69,7 +69,7 @@ TEST_F(ErrorHooksTest, ErrorControlFramesByVariant)
     port.reply({0x00, 0x80, 0x80});
     port.reply({0x00, 0x80, 0x80});
     EXPECT_EQ(reporter->errorDialogOptionButton("E32-1-3-12-"), 1);
-    state.fV = 0;
+    state.fV = ProtocolVariant::Legacy;
     EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-3-"), 1);
     EXPECT_EQ(port.writes(), (std::vector<Bytes>{{0x02, 0x21, 0x01, 0x20, 0x44}, {0x00, 0x21, 0x21}}));
 }

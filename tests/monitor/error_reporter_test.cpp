@@ -35,9 +35,9 @@ protected:
             remaining = static_cast<int>(script.size());
             return r.result;
         };
-        // What goes on the wire: no data for variant 0, else unit and slot-or-box.
-        h.sendErrorControl = [this](int variant, quint8 unit, quint8 slotOrBox) {
-            sent.append(variant == 0 ? QByteArray() : bytes({unit, slotOrBox}));
+        // What goes on the wire: no data for the Legacy protocol, else unit and slot-or-box.
+        h.sendErrorControl = [this](ProtocolVariant variant, quint8 unit, quint8 slotOrBox) {
+            sent.append(variant == ProtocolVariant::Legacy ? QByteArray() : bytes({unit, slotOrBox}));
             return controlResult;
         };
         h.protocolVariant = [this] { return fV; };
@@ -64,7 +64,7 @@ protected:
     int reads = 0;
     QList<QByteArray> sent;
     int controlResult = 1;
-    int fV = 1;
+    ProtocolVariant fV = ProtocolVariant::Firmware2;
     int aborts = 0;
     std::array<int, 3> clip{-1, -1, -1};
     QList<bool> errorDialogBlocksCalls;
@@ -227,10 +227,10 @@ TEST_F(ErrorReporterTest, OkOfTheHangingTransactionDialogAbortsIt)
 
 TEST_F(ErrorReporterTest, ReleaseModuleOption)
 {
-    fV = 0;
+    fV = ProtocolVariant::Legacy;
     reporter->ShowErrorDialog("m", "Unit 1 - Slot D", "E21-0-3-");
     EXPECT_EQ(reporter->dialogClosed("E21-0-3-", ErrorDialogClose::Option), 1);
-    fV = 2;
+    fV = ProtocolVariant::Firmware3;
     EXPECT_EQ(reporter->errorDialogOptionButton("E21-0-3-"), 1);
     EXPECT_EQ(sent, (QList<QByteArray>{QByteArray(), bytes({0, 3})}));
     ASSERT_EQ(ui.log.size(), 2);
@@ -284,7 +284,7 @@ TEST_F(ErrorReporterTest, ReleasedBoxHidesItsNextAbsenceReportOnce)
 
 TEST_F(ErrorReporterTest, VariantZeroReleasesTheBoxWithoutData)
 {
-    fV = 0;
+    fV = ProtocolVariant::Legacy;
     EXPECT_EQ(reporter->errorDialogOptionButton("E32-1-3-12-"), 1);
     EXPECT_EQ(sent, QList<QByteArray>{QByteArray()});
     EXPECT_EQ(reporter->boxRemovedFlag(1), 0);

@@ -189,7 +189,7 @@ TEST_F(ModeTest, GoingOffLine)
     EXPECT_EQ(change(0), ModeChange::Changed);
     EXPECT_EQ(state.mode, 0);
     EXPECT_EQ(state.sysSts, PollState::Searching);
-    EXPECT_EQ(state.fV, 2) << "an empty system is edited in the newest protocol variant";
+    EXPECT_EQ(state.fV, ProtocolVariant::Firmware3) << "an empty system is edited in the newest protocol variant";
     EXPECT_TRUE(cycle->modeSwitch().hadBeenOnline()) << "the console had been on-line: the port may be released";
     for (const char* h : {"prepareEmptyOffLineSystem", "resetPendingValues", "defaultMadi"})
         EXPECT_TRUE(hooks.called(h)) << h;

@@ -251,7 +251,7 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
         SCOPED_TRACE(c.text);
         state.sysSts = PollState::UpdateProgress;
         state.firmUp = FirmwareHandOff::Finished;
-        state.fV = 2;
+        state.fV = ProtocolVariant::Firmware3;
         steps.fpga = c.fpga;
         steps.mrx = c.mrx;
         steps.clear();
@@ -259,7 +259,7 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
         tick();
         EXPECT_EQ(state.sysSts, PollState::Searching);
         EXPECT_EQ(state.firmUp, FirmwareHandOff::None);
-        EXPECT_EQ(state.fV, 0);
+        EXPECT_EQ(state.fV, ProtocolVariant::Legacy);
         EXPECT_EQ(steps.calls, (Calls{"forgetPort", "discardPortOutput"}));
         ASSERT_EQ(ui.log.size(), 1);
         EXPECT_EQ(ui.log[0].text, c.text);

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         StatusTest::SetUp();
-        state.fV = 0;
+        state.fV = ProtocolVariant::Legacy;
         link.handler = [this](const Frame& f) { return answerFor(f); };
         steps.restoreBoxOrder = [this] { order.push_back("order"); };
         steps.readRoutingAndGroups = [this] { return order.push_back("routing"), routingResult; };
@@ -105,7 +105,7 @@ TEST_F(FullReadTest, ReadsTheSystemInOrderAndLogsTheEnd)
         0x23, 0x23};                        // the box: microphone, intercom group
     EXPECT_EQ(link.codes(), expected);
     EXPECT_EQ(order, (std::vector<std::string>{"order", "routing", "names", "optical"}));
-    EXPECT_EQ(state.fV, 2);
+    EXPECT_EQ(state.fV, ProtocolVariant::Firmware3);
     EXPECT_FALSE(state.firstConnection);
 
     const VxbUnit& u = unit(0);
@@ -141,7 +141,7 @@ TEST_F(FullReadTest, KeyLockPreferenceLocksEveryUnitOnTheFirstConnectionOnly)
     ASSERT_EQ(reader.ReadWholeSystem(f), 1);
     EXPECT_EQ(link.dataOf(0x06).front(), (Bytes{0x01, 0xFF, 0xFF}));
     link.requests.clear();
-    state.fV = 0;
+    state.fV = ProtocolVariant::Legacy;
     ASSERT_EQ(reader.ReadWholeSystem(f), 1);
     // Only the re-lock of the locked unit 0 remains.
     EXPECT_EQ(link.dataOf(0x06), (std::vector<Bytes>{{0x01, 0x00, 0x01}}));
@@ -185,7 +185,7 @@ TEST_F(FullReadTest, FailuresEndTheReadWithTheirResult)
     routingResult = 1;
     state.mode = 2; // CONTROL: group members without a number are checked
     groupsResult = -3;
-    state.fV = 0;
+    state.fV = ProtocolVariant::Legacy;
     EXPECT_EQ(reader.ReadWholeSystem(f), -1);
     EXPECT_EQ(order.back(), "groups");
 }
@@ -200,13 +200,13 @@ TEST_F(FullReadTest, AFailedReadGoesOnAtTheStepThatFailedWhileTheSameUnitsAreThe
     EXPECT_EQ(reader.ReadWholeSystem(f), -12);
     EXPECT_EQ(state.fullReadResume, 7);
     link.requests.clear();
-    state.fV = 0; // the polling cycle resets it on every fall-back
+    state.fV = ProtocolVariant::Legacy; // the polling cycle resets it on every fall-back
     ASSERT_EQ(reader.ReadWholeSystem(f), 1);
     const std::vector<uint8_t> resumed{0x02,                                            // the same units?
                                        0x09,                                            // the clock, again
                                        0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23, 0x23}; // the parameters
     EXPECT_EQ(link.codes(), resumed);
-    EXPECT_EQ(state.fV, 2);
+    EXPECT_EQ(state.fV, ProtocolVariant::Firmware3);
     EXPECT_EQ(state.fullReadResume, 0);
     EXPECT_EQ(ui.log.back().text, "Ready");
 
@@ -217,7 +217,7 @@ TEST_F(FullReadTest, AFailedReadGoesOnAtTheStepThatFailedWhileTheSameUnitsAreThe
         return fr[1] == 0x02 ? answer(0x82, {flags, 0x03, 0x00, 0, 0, 0, 0, 0x01, 0x00}) : answerFor(fr);
     };
     link.requests.clear();
-    state.fV = 0;
+    state.fV = ProtocolVariant::Legacy;
     reader.ReadWholeSystem(f);
     const std::vector<uint8_t> codes = link.codes();
     ASSERT_GE(codes.size(), 3u);

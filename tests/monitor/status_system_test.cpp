@@ -211,7 +211,7 @@ TEST_F(UnitConfigTest, ProtocolVariantIsDetectedOnTheConnectedUnitWithOneRereadA
 {
     units({0, 4});
     model.sysParams.PcConnectedUnit = 4;
-    state.fV = 0;
+    state.fV = ProtocolVariant::Legacy;
     int reads = 0;
     link.handler = [&](const Frame& f) {
         ++reads;
@@ -225,7 +225,7 @@ TEST_F(UnitConfigTest, ProtocolVariantIsDetectedOnTheConnectedUnitWithOneRereadA
         return a.frame();
     };
     ASSERT_EQ(reader.RdUnitConfig(), 1);
-    EXPECT_EQ(state.fV, 2);
+    EXPECT_EQ(state.fV, ProtocolVariant::Firmware3);
     const auto reqs = link.dataOf(0x03);
     ASSERT_EQ(reqs.size(), 3u);
     EXPECT_EQ(reqs[0], (Bytes{4}));       // variant 0: the ID alone
@@ -241,7 +241,7 @@ TEST_F(UnitConfigTest, VariantTable)
     } cases[] = {{2, 2, 2, 0}, {2, 2, 6, 0}, {2, 2, 3, 1}, {2, 9, 9, 1}, {3, 0, 0, 2}};
     for (const Case& c : cases) {
         units({0});
-        state.fV = 0;
+        state.fV = ProtocolVariant::Legacy;
         link.handler = [&](const Frame& f) {
             ConfigAnswer a;
             if (f[0] == 1) // variant 0 layout: major, middle, minor
@@ -251,7 +251,7 @@ TEST_F(UnitConfigTest, VariantTable)
             return a.frame();
         };
         reader.RdUnitConfig();
-        EXPECT_EQ(state.fV, c.fV) << int(c.maj) << int(c.mid) << int(c.min);
+        EXPECT_EQ(state.fV, ProtocolVariant(c.fV)) << int(c.maj) << int(c.mid) << int(c.min);
     }
 }
 

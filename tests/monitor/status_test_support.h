@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         state.mode = 1; // MONITOR: on-line
-        state.fV = 2;
+        state.fV = ProtocolVariant::Firmware3;
         texts.set(MsgTable::WarMsgs, 11, "Firmware too old");
         texts.set(MsgTable::WarMsgs, 23, "Firmware 3.0.x");
         texts.set(MsgTable::CurrStsStrs, 6, "Channel parameters read");
