@@ -52,8 +52,9 @@ TEST(LinkResult, NamesKeepTheirNumbersAndEveryMeaningHasItsOwn)
     std::set<QString> names;
     for (int code = -100; code <= 1; ++code) {
         const QString name = linkResultName(code);
-        if (!name.startsWith(QLatin1String("result ")))
+        if (!name.startsWith(QLatin1String("result "))) {
             EXPECT_TRUE(names.insert(name).second) << name.toStdString();
+        }
     }
 }
 
