@@ -1,4 +1,5 @@
 #include "config_file/config_compare.h"
+#include "base/load_texts.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -175,22 +176,22 @@ QString differenceQuestion(const UnitDifferences& d, const MessageTables& texts)
 {
     if (!d.any())
         return QString();
-    QString s = texts.text(MsgTable::LCF_StsWarMsg, 2);
+    QString s = texts.text(MsgTable::LCF_StsWarMsg, LoadCompareText::AskLoadAndSend);
     if (d.uidbm[0])
-        s += QStringLiteral("\r\r") + texts.text(MsgTable::LCF_StsWarMsg, 0) + QStringLiteral(":\r ") +
-             InSqar(QStringLiteral("Unit Id: ") + unitNumbers(d.uidbm[0]));
+        s += QStringLiteral("\r\r") + texts.text(MsgTable::LCF_StsWarMsg, LoadCompareText::UnitsOnlyInFile) +
+             QStringLiteral(":\r ") + InSqar(QStringLiteral("Unit Id: ") + unitNumbers(d.uidbm[0]));
     if (d.uidbm[2]) {
         QStringList items;
         for (int id = 0; id < kMaxUnits; ++id)
             if (d.uidbm[2] & (1u << id))
                 items << InSqar(QStringLiteral("Unit Id ") + QString::number(id + 1) + QStringLiteral(": ") +
                                 d.diffStr[static_cast<size_t>(id)]);
-        s += QStringLiteral("\r\r") + texts.text(MsgTable::LCF_StsWarMsg, 1) + QStringLiteral(":\r ") +
-             items.join(QStringLiteral("\r "));
+        s += QStringLiteral("\r\r") + texts.text(MsgTable::LCF_StsWarMsg, LoadCompareText::UnitsWithDifferences) +
+             QStringLiteral(":\r ") + items.join(QStringLiteral("\r "));
     }
     if (d.uidbm[1])
-        s += QStringLiteral("\r\r") + texts.text(MsgTable::LCF_StsWarMsg, 3) + QStringLiteral(":\r ") +
-             InSqar(QStringLiteral("Unit Id: ") + unitNumbers(d.uidbm[1]));
+        s += QStringLiteral("\r\r") + texts.text(MsgTable::LCF_StsWarMsg, LoadCompareText::UnitsOnlyInSystem) +
+             QStringLiteral(":\r ") + InSqar(QStringLiteral("Unit Id: ") + unitNumbers(d.uidbm[1]));
     return s;
 }
 

@@ -1,4 +1,5 @@
 #include "config_file/config_files.h"
+#include "base/load_texts.h"
 #include "base/log_line.h"
 
 #include "base/clock.h"
@@ -442,7 +443,8 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     const int version = CheckVerOfFileAndMRX(doc, mrx);
     if (offLine ? (version == 255 || version > 4) : (version != 3 && version != 4)) {
         // Not silently: the operator must learn that this file is not one the console reads.
-        const QString why = warning(37) + QStringLiteral(" ") + texts_.text(MsgTable::LCF_ErrMsg, 1) +
+        const QString why = warning(37) + QStringLiteral(" ") +
+                            texts_.text(MsgTable::LCF_ErrMsg, LoadErrorText::FileHasError) +
                             (version == 255 ? QString() : QStringLiteral(" (VER %1)").arg(version));
         ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), LogMode::FullLine, LogColour::Yellow);
         ui_.ShowWarningDialog(why, DialogButtons::Ok, DialogIcon::Warning, true);
@@ -671,7 +673,7 @@ QString ConfigFiles::loadErrorText(int result) const
         msg = QStringLiteral("(") + texts_.text(MsgTable::VxbStdText, 2) + QLatin1Char(' ') + QString::number(line) +
               QStringLiteral(") ");
     QString body = entry < texts_.size(MsgTable::LCF_ErrMsg) ? texts_.text(MsgTable::LCF_ErrMsg, entry) : warning(69);
-    if (entry == 25 && model_.isMrx72System())
+    if (entry == LoadErrorText::ReadOrSendFailed && model_.isMrx72System())
         body.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
     return msg + body;
 }

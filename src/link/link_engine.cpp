@@ -1,6 +1,8 @@
 #include "link/link_engine.h"
 #include "base/link_result.h"
 #include "base/log_line.h"
+#include "base/port_com_texts.h"
+#include "base/unit_comm_texts.h"
 
 #include <QStringEncoder>
 #include <algorithm>
@@ -547,52 +549,54 @@ QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
     const QString colon = QStringLiteral(": ");
     if (!unitReported) {
         if (code >= -7 && code <= -1)
-            return port(0) + colon;
-        if (code >= -12 && code <= -8)
-            return port(-code - 7);
+            return port(PortComText::WriteError) + colon;
+        if (code >= -12 && code <= -8) // -8 .. -12: NotOpenInTest .. NoResponse
+            return port(PortComText::NotOpenInTest + (-8 - code));
         if (code == int(LinkResult::ReceiveFailed))
-            return port(6) + colon;
+            return port(PortComText::ReceiveError) + colon;
         if (code >= -32 && code <= -30)
-            return port(7) + colon;
+            return port(PortComText::ClearFailed) + colon;
         return QStringLiteral("unknown error");
     }
-    QString s = vxb(0) + colon;
+    QString s = vxb(UnitCommText::UnitReported) + colon;
     switch (code) {
     case int(LinkResult::GaveUp):
-        s += vxb(1) + QStringLiteral(" -> ") + texts_.text(MsgTable::CurrStsStrs, 9);
+        s += vxb(UnitCommText::InvalidResponse) + QStringLiteral(" -> ") + texts_.text(MsgTable::CurrStsStrs, 9);
         break;
     case 1:
-        s += vxb(2);
+        s += vxb(UnitCommText::NotSupported);
         break;
     case 2:
-        s += vxb(3);
+        s += vxb(UnitCommText::OutOfRange);
         break;
     case 4:
-        s += vxb(4);
+        s += vxb(UnitCommText::NoSuchTarget);
         break;
     case 8:
-        s += vxb(5);
+        s += vxb(UnitCommText::UnitBusy);
         break;
     case 221:
-        s += vxb(6);
+        s += vxb(UnitCommText::RoutingFailed);
         break;
     case 16:
-        return s + vxb(9);
+        return s + vxb(UnitCommText::Configuring);
     default:
-        s += vxb(7);
+        s += vxb(UnitCommText::UnknownCode);
         break;
     }
-    return s + (GetMrxMaj() != 0 ? vxb(10) : QStringLiteral("\r\n") + vxb(8));
+    return s + (GetMrxMaj() != 0 ? vxb(UnitCommText::CheckCableMrx)
+                                 : QStringLiteral("\r\n") + vxb(UnitCommText::CheckCable));
 }
 
 void LinkEngine::ShowErrorMessage(const QString& text, uint8_t dialogNo)
 {
-    const QString closedPort = texts_.text(MsgTable::portComErrMsgs, 2);
+    const QString closedPort = texts_.text(MsgTable::portComErrMsgs, PortComText::NotOpen);
     const bool connected = ctx_.portConnected ? ctx_.portConnected() : false;
-    const bool quiet = text == texts_.text(MsgTable::portComErrMsgs, 1) || (!connected && text == closedPort);
+    const bool quiet =
+        text == texts_.text(MsgTable::portComErrMsgs, PortComText::NotOpenInTest) || (!connected && text == closedPort);
 
     QString line = text;
-    const QString advice = texts_.text(MsgTable::VxbCommErrMsgs, 8);
+    const QString advice = texts_.text(MsgTable::VxbCommErrMsgs, UnitCommText::CheckCable);
     if (!advice.isEmpty()) {
         line.remove(QStringLiteral("\r\n") + advice);
         line.remove(advice);

@@ -1,5 +1,6 @@
 #include "link/port_manager.h"
 #include "base/log_line.h"
+#include "base/port_com_texts.h"
 
 #include "link/commands.h"
 #include "link/link_engine.h"
@@ -226,7 +227,7 @@ int PortManager::probe(const QString& port)
     if (r <= -30 && r >= -32) {
         if (!updDisconn_) {
             updDisconn_ = true;
-            QString msg = text(MsgTable::portComErrMsgs, 0) + QStringLiteral(": ") + errText;
+            QString msg = text(MsgTable::portComErrMsgs, PortComText::WriteError) + QStringLiteral(": ") + errText;
             if (engine_.GetMrxMaj() != 0)
                 msg.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
             engine_.ShowErrorMessage(msg, uint8_t(10 - r));
@@ -248,7 +249,8 @@ int PortManager::probe(const QString& port)
             const auto free = std::find(DSubPort_.begin(), DSubPort_.end(), QString());
             if (free != DSubPort_.end()) {
                 *free = port;
-                log(withPort(MsgTable::portComErrMsgs, 8, port), LogMode::FullLine, LogColour::WhiteSmoke);
+                log(withPort(MsgTable::portComErrMsgs, PortComText::PortSetAside, port), LogMode::FullLine,
+                    LogColour::WhiteSmoke);
             }
             // The port is closed now, whether or not there was room to set it aside.
             nowPort_ = kNoPort;

@@ -1,5 +1,6 @@
 #include "monitor/error_reporter.h"
 #include "base/log_line.h"
+#include "base/port_com_texts.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -208,7 +209,7 @@ int ErrorReporter::dialogClosed(const QString& tag, ErrorDialogClose how)
     int result = 0;
     if (how == ErrorDialogClose::Ok) {
         // An empty table entry would match every text.
-        const QString hanging = texts_.text(MsgTable::portComErrMsgs, 4);
+        const QString hanging = texts_.text(MsgTable::portComErrMsgs, PortComText::StillWaiting);
         if (!hanging.isEmpty() && it->second.mainText.startsWith(hanging) && hooks_.abortHangingTransaction)
             hooks_.abortHangingTransaction();
     } else if (how == ErrorDialogClose::Option) {
