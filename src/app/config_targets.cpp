@@ -220,10 +220,10 @@ int ConfigTargets::RdAllRtNoAndGrp(bool onlyGpi, bool log)
     // rebuilt from what was just read.
     if (!onlyGpi) {
         int32_t position = 0;
-        c_.groupRouting().RestructRtGrpUserList(true, false, position);
+        c_.groupRouting().RestructRtGrpUserList(GroupListRebuild{.create = true}, position);
         c_.routingNumbers().RestructRoutingList();
     }
-    c_.gpiRouting().RestructGpiRtngList(false, false);
+    c_.gpiRouting().RestructGpiRtngList(GpiListRebuild{});
     return 1;
 }
 
@@ -246,7 +246,7 @@ bool ConfigTargets::DtctAndDelGrpNoHasNoRtNo()
     else if (m.seldUnit < kMaxUnits && m.seldBoxIdx < kMaxBoxesPerUnit)
         r = c_.routingNumbers().UpdateRtNosBox(m.seldUnit, m.seldBoxIdx, 7, RtNoRead{.groupPending = true});
     int32_t position = 0;
-    c_.groupRouting().RestructRtGrpUserList(true, false, position);
+    c_.groupRouting().RestructRtGrpUserList(GroupListRebuild{.create = true}, position);
     c_.routingNumbers().RestructRoutingList();
     return r != 1;
 }
@@ -311,13 +311,13 @@ int ConfigTargets::cmdSetMasterClk(uint8_t unit, uint8_t source, uint8_t fs)
 void ConfigTargets::rebuildListsAfterOffLineLoad()
 {
     int32_t position = 0;
-    c_.groupRouting().RestructRtGrpUserList(true, false, position);
+    c_.groupRouting().RestructRtGrpUserList(GroupListRebuild{.create = true}, position);
     for (int g = 1; g <= kMaxGroups; ++g) {
         bool needsExecute = false;
         c_.groupRouting().AssignRtNo2GrpMember(g, 255, needsExecute);
     }
     c_.routingNumbers().RestructRoutingList();
-    c_.gpiRouting().RestructGpiRtngList(false, false);
+    c_.gpiRouting().RestructGpiRtngList(GpiListRebuild{});
     // A channel that disappears and comes back later gets the file's name again.
     c_.names().BackupChNames();
     ChangeFeed& feed = c_.feed();

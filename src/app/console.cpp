@@ -299,7 +299,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
         if (const int r = routingNumbers_->RdAllRtNoAndGrp(RtNoReadAll{.log = true}); r != 1)
             return r;
         int32_t position = 0;
-        return groupRouting_->RestructRtGrpUserList(true, false, position);
+        return groupRouting_->RestructRtGrpUserList(GroupListRebuild{.create = true}, position);
     });
     writeReadBack_.reset(new WriteReadBack(
         WriteReadBack::Parts{model_, *commands_, *status_, *mic_, *routingNumbers_, *ui_, texts_, feed_}));
@@ -458,7 +458,7 @@ int Console::readAllRoutingNumbers()
     if (const int r = routingNumbers_->RdAllRtNoAndGrp(RtNoReadAll{.log = true}); r != 1)
         return r;
     int32_t position = 0;
-    if (groupRouting_->RestructRtGrpUserList(true, false, position) != 1) {
+    if (groupRouting_->RestructRtGrpUserList(GroupListRebuild{.create = true}, position) != 1) {
         // A number the console cannot hold: the operator is told where it is, and the console closes
         // rather than work on a routing it cannot show.
         routingNumbers_->DetectAndShowInvalidRtGrpNoCh(position);
@@ -471,7 +471,7 @@ int Console::readAllRoutingNumbers()
         feed_.publish(ChangeKind::CannotContinue);
         return 0;
     }
-    return gpiRouting_->RestructGpiRtngList(false, false);
+    return gpiRouting_->RestructGpiRtngList(GpiListRebuild{});
 }
 
 QString Console::logFolder() const

@@ -200,7 +200,7 @@ int32_t GpiRouting::ExecuteGpiRoutings(bool /*loading*/, bool modulesOnly)
         return r;
     if (const int32_t r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = true}); r != 1)
         return r;
-    return RestructGpiRtngList(false, false);
+    return RestructGpiRtngList(GpiListRebuild{});
 }
 
 void GpiRouting::CopyTmpOrZeroGpiNo2Temp(bool setZero, int sections)

@@ -30,16 +30,16 @@ bool GpiChangeRecord::any() const
 
 GpiRouting::GpiRouting(RoutingNumbers& numbers) : rn_(numbers) {}
 
-int32_t GpiRouting::RestructGpiRtngList(bool onlyClear, bool reread)
+int32_t GpiRouting::RestructGpiRtngList(GpiListRebuild how)
 {
     SystemModel& model = rn_.model();
     if (model.gpilst.rtgs.size() < size_t(kGpiListSize))
         model.gpilst.rtgs.resize(size_t(kGpiListSize));
     model.gpilst.clearConnections();
-    if (onlyClear)
+    if (how.onlyClear)
         return -1;
     model.ClearAvailableGpiNo();
-    if (reread)
+    if (how.reread)
         if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = true}); r != 1)
             return r;
     auto enter = [&](int32_t n, uint8_t unit, int slot, int ch, bool input) {

@@ -4,6 +4,8 @@
 // four contacts of a commentary box of non-zero revision (contact 0 the output, 1..3 inputs). This keeps
 // the GPI list and its free-number map, and checks, sends and executes GPI number changes.
 
+#include "routing/list_rebuild.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +25,7 @@ public:
     explicit GpiRouting(RoutingNumbers& numbers);
 
     // 1; -1 with `onlyClear`; a failed re-read's error.
-    int32_t RestructGpiRtngList(bool onlyClear, bool reread);
+    int32_t RestructGpiRtngList(GpiListRebuild how);
 
     int32_t ChkRoutingChgGpiMod(int unitId, int slot);
     int32_t ChkRoutingChgGpiBox(int unitId, int boxIdx);

@@ -401,7 +401,7 @@ int32_t GroupRouting::CmdDelOnlyAllGrpNos()
         result = rn_.RdAllRtNoAndGrp(RtNoReadAll{});
     if (result == 1) {
         int32_t pos = 0;
-        RestructRtGrpUserList(false, false, pos);
+        RestructRtGrpUserList(GroupListRebuild{}, pos);
         rn_.RestructRoutingList();
         logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 69), LogColour::WhiteSmoke);
     } else {

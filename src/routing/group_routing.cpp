@@ -73,16 +73,16 @@ template <class F> void GroupRouting::forEachGroupInput(int unitId, int slotOrBo
     }
 }
 
-int32_t GroupRouting::RestructRtGrpUserList(bool create, bool reread, int32_t& position)
+int32_t GroupRouting::RestructRtGrpUserList(GroupListRebuild how, int32_t& position)
 {
     SystemModel& model = rn_.model();
     position = 0;
-    if (create || model.grplst.grps.size() < size_t(kMaxGroups))
+    if (how.create || model.grplst.grps.size() < size_t(kMaxGroups))
         model.CreateGrpList();
     for (int g = 1; g <= kMaxGroups; ++g)
         model.grplst.GrpMemberNumZero(g);
     model.ClearAvailableLrn();
-    if (reread) {
+    if (how.reread) {
         if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{}); r != 1)
             return r;
     }
@@ -252,7 +252,7 @@ int32_t GroupRouting::applyGroupChange(int flags, bool& changed,
         return rr;
     int32_t pos = 0;
     if (!rn_.offLine())
-        RestructRtGrpUserList(false, false, pos);
+        RestructRtGrpUserList(GroupListRebuild{}, pos);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 // check, members without a number, and deleting all group numbers.
 
 #include "model/routing_lists.h"
+#include "routing/list_rebuild.h"
 
 #include <QString>
 #include <array>
@@ -40,7 +41,7 @@ public:
     explicit GroupRouting(RoutingNumbers& numbers);
 
     // 1; 0 with `position` for a number outside 0..256 on an input; a failed re-read's error.
-    int32_t RestructRtGrpUserList(bool create, bool reread, int32_t& position);
+    int32_t RestructRtGrpUserList(GroupListRebuild how, int32_t& position);
 
     // One channel's pending group number (module channel or box channel, `slotOrBox` 20 + box ID).
     int32_t SetGrpRoutingCh(int unitId, int slotOrBox, int ch, GroupCounts& counts, std::vector<bool>& changed,

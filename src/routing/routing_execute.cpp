@@ -83,7 +83,7 @@ int32_t RoutingEdits::ApplyModule(int unitId, int slot)
         rn_.RestructRoutingList();
         if (groupsChanged) {
             int32_t pos = 0;
-            grp_.RestructRtGrpUserList(false, false, pos);
+            grp_.RestructRtGrpUserList(GroupListRebuild{}, pos);
             rn_.feed().publish(ChangeKind::Routing);
             rn_.feed().publish(ChangeKind::Groups);
         }
@@ -136,7 +136,7 @@ int32_t RoutingEdits::ApplyBox(int unitId, int boxIdx)
         rn_.RestructRoutingList();
         if (groupsChanged) {
             int32_t pos = 0;
-            grp_.RestructRtGrpUserList(false, false, pos);
+            grp_.RestructRtGrpUserList(GroupListRebuild{}, pos);
             rn_.feed().publish(ChangeKind::Routing);
             rn_.feed().publish(ChangeKind::Groups);
         }
@@ -228,7 +228,7 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
         if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); r != 1)
             return fail(r);
         if (!rn_.offLine())
-            grp_.RestructRtGrpUserList(false, false, pos);
+            grp_.RestructRtGrpUserList(GroupListRebuild{}, pos);
     }
     bool sent = false, grpChanged = false;
     if (const int32_t r = sendAllForced(sent, grpChanged); r != 1)
@@ -240,7 +240,7 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
         if (const int r = rn_.RdAllRtNoAndGrp(RtNoReadAll{.inApplying = true}); r != 1)
             return fail(r);
         rn_.RestructRoutingList();
-        grp_.RestructRtGrpUserList(false, false, pos);
+        grp_.RestructRtGrpUserList(GroupListRebuild{}, pos);
     }
     grp_.SeparateGrpT_Chg2DelAdd(buf, 0, 255, 255);
     bool added = false;
@@ -251,7 +251,7 @@ int32_t RoutingEdits::ExecuteWholeRoutings(bool loading)
             return r;
         rn_.RestructRoutingList();
         if (!rn_.offLine())
-            grp_.RestructRtGrpUserList(false, false, pos);
+            grp_.RestructRtGrpUserList(GroupListRebuild{}, pos);
     }
     rn_.RestructRoutingList();
     rn_.feed().publish(ChangeKind::Routing);
@@ -325,9 +325,9 @@ int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
         r = rn_.RdAllRtNoAndGrp(RtNoReadAll{});
     if (r == 1) {
         int32_t pos = 0;
-        grp_.RestructRtGrpUserList(false, false, pos);
+        grp_.RestructRtGrpUserList(GroupListRebuild{}, pos);
         rn_.RestructRoutingList();
-        gpi_.RestructGpiRtngList(false, false);
+        gpi_.RestructGpiRtngList(GpiListRebuild{});
         rn_.feed().publish(ChangeKind::Routing);
         rn_.feed().publish(ChangeKind::Groups);
         logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 25), LogColour::WhiteSmoke);

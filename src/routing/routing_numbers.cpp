@@ -341,13 +341,13 @@ int RoutingNumbers::RdAllRtNoAndGrp(RtNoReadAll how)
     return result;
 }
 
-int32_t RoutingNumbers::RestructRoutingList(const VxbList& units, bool onlyClear, bool intoSnapshot)
+int32_t RoutingNumbers::RestructRoutingList(const VxbList& units, RoutingListRebuild how)
 {
-    RtList& list = intoSnapshot ? model_.rtlst_bk : model_.rtlst;
+    RtList& list = how.intoSnapshot ? model_.rtlst_bk : model_.rtlst;
     if (list.rtgs.size() < size_t(kMaxRtNo))
         list.rtgs.resize(size_t(kMaxRtNo));
     list.clearConnections();
-    if (onlyClear)
+    if (how.onlyClear)
         return 0;
     const bool fs96 = model_.isFs96();
     for (size_t ui = 0; ui < units.units.size(); ++ui) {

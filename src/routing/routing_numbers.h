@@ -9,6 +9,7 @@
 
 #include "base/change_feed.h"
 #include "model/routing_lists.h"
+#include "routing/list_rebuild.h"
 #include "routing/routing_link.h"
 
 #include <QString>
@@ -81,8 +82,8 @@ public:
 
     // --- the routing list and free numbers
     // kRebuildComplete, a position code for a number outside 1..256, or 0 with `onlyClear`.
-    int32_t RestructRoutingList(const VxbList& units, bool onlyClear, bool intoSnapshot);
-    int32_t RestructRoutingList() { return RestructRoutingList(liveUnits(), false, false); }
+    int32_t RestructRoutingList(const VxbList& units, RoutingListRebuild how);
+    int32_t RestructRoutingList() { return RestructRoutingList(liveUnits(), RoutingListRebuild{}); }
     int32_t NextUnusedRtNo();
     // Marks the numbers every source carries as used (the rest free).
     void RebuildAvailableLrn();

@@ -28,7 +28,7 @@ TEST_F(GpiRoutingTest, ListHoldsSourcesDestinationsAndFaultyOutputs)
     CcsBox& cb = box(0, BoxType::Commentary, 2, 0x22, 1);
     cb.rtno = {0, 0, 7, 9, 0, 0, 0, 0};
     box(0, BoxType::Commentary, 3, 0x22, 0).rtno = {0, 0, 8, 8, 0, 0, 0, 0}; // revision 0: no GPI
-    ASSERT_EQ(gpi.RestructGpiRtngList(false, false), 1);
+    ASSERT_EQ(gpi.RestructGpiRtngList(GpiListRebuild{}), 1);
     EXPECT_EQ(model.gpilst.byNumber(7)->Src(), ChAddr(0, 4, 0));
     EXPECT_EQ(model.gpilst.byNumber(7)->Dsns(), (std::vector<DsnCh>{{0, 4, 2, 255}, {0, 22, 0, 255}}));
     EXPECT_EQ(model.gpilst.byNumber(9)->Src(), ChAddr(0, 22, 1));
@@ -40,7 +40,7 @@ TEST_F(GpiRoutingTest, ListHoldsSourcesDestinationsAndFaultyOutputs)
 
 TEST_F(GpiRoutingTest, ChecksByDirection)
 {
-    gpi.RestructGpiRtngList(false, false);
+    gpi.RestructGpiRtngList(GpiListRebuild{});
     g().rtnoT = {0, 0, 5, 5};
     EXPECT_EQ(gpi.ChkRoutingChgGpiMod(0, 4), 1) << "outputs may share a number";
     g().rtnoT = {6, 6, 0, 0};

@@ -75,7 +75,7 @@ QStringList RoutingTest::lines(const QString& colour) const
 int32_t RoutingTest::rebuildAll()
 {
     int32_t pos = 0;
-    groups.RestructRtGrpUserList(true, false, pos);
+    groups.RestructRtGrpUserList(GroupListRebuild{.create = true}, pos);
     return rn.RestructRoutingList();
 }
 

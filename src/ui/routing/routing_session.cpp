@@ -111,7 +111,7 @@ bool RoutingListSession::enterEditMode()
         return false;
     SystemModel& model = c_.model();
     rebuildLists();
-    c_.routingNumbers().RestructRoutingList(model.vxbs, false, true);
+    c_.routingNumbers().RestructRoutingList(model.vxbs, RoutingListRebuild{.intoSnapshot = true});
     bool oldFirmware = false;
     const QString question = c_.groupRouting().DtctDelGrpNoHasNoRtNo(false, oldFirmware);
     if (!question.isEmpty()) {
@@ -121,7 +121,7 @@ bool RoutingListSession::enterEditMode()
         if (r == DialogResult::Yes) {
             c_.groupRouting().DtctDelGrpNoHasNoRtNo(true, oldFirmware);
             rebuildLists();
-            c_.routingNumbers().RestructRoutingList(model.vxbs, false, true);
+            c_.routingNumbers().RestructRoutingList(model.vxbs, RoutingListRebuild{.intoSnapshot = true});
         }
     }
     setEditing(true);
