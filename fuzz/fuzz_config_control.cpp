@@ -3,7 +3,7 @@
 // comparison with the connected units and the apply run through to the engines' operations, every
 // question answered "yes". The engines are a stand-in that checks what it is handed: every unit, slot,
 // channel, name and box index names something the connected system has, and a load that was refused sent
-// nothing.
+// nothing, nor did a comparison alone.
 
 #include "base/clock.h"
 #include "base/message_tables.h"
@@ -201,7 +201,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     backups.autoBackup = false;
     CheckingTargets targets(model);
     ConfigFiles files(model, state, ui, texts, backups, recent, clock, &targets);
-    const int r = files.LoadCsvFile(path, false, LoadRequest{Section::All});
+    // The operator's choice, taken from the input's length so that the file stays the whole input: every
+    // section, the comparison alone (cvmctl compare), the names only, or the sections without the make-up.
+    LoadRequest req{Section::All};
+    switch (size % 4) {
+    case 1:
+        req.compareOnly = true;
+        break;
+    case 2:
+        req.namesOnlyButton = true;
+        req.selection = Section::NRN;
+        break;
+    case 3:
+        req.selection = Section::All & ~Section::CFG;
+        break;
+    default:
+        break;
+    }
+    const int r = files.LoadCsvFile(path, false, req);
+    if (req.compareOnly)
+        check(targets.sent == 0); // a comparison sends nothing
     (void)files.differences().any();
     // A file refused for a row error (line x 256 + code) sends nothing.
     if (r >= 256)
