@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "firmware/firmware_file.h"
@@ -125,8 +126,8 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
         return kExitFailure;
     }
     UpdateUiPort ui(c->ui(), yes);
-    if (fpga && ui.ShowWarningDialog(c->texts().text(MsgTable::WarMsgs, 13), DialogButtons::YesNo, DialogIcon::Question,
-                                     true) != DialogResult::Yes) {
+    if (fpga && ui.ShowWarningDialog(c->texts().text(MsgTable::WarMsgs, WarningText::AskFpgaUpdate),
+                                     DialogButtons::YesNo, DialogIcon::Question, true) != DialogResult::Yes) {
         ctx.err << "cvmctl firmware: the FPGA program update was not confirmed (give --yes)\n";
         return kExitFailure;
     }

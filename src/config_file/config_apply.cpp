@@ -1,5 +1,6 @@
 #include "config_file/config_apply.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "base/clock.h"
 #include "base/message_tables.h"
@@ -365,25 +366,28 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
     }
     chg_bm = 0;
     if ((bits || ovwr) && loop && online()) {
-        ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 3), DialogButtons::Ok, DialogIcon::Warning, true);
+        ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, WarningText::NoClockChangeInLoop), DialogButtons::Ok,
+                              DialogIcon::Warning, true);
         if (bits)
             t_.refreshSystemPage();
         return 0;
     }
     const bool controlNonMrx = state_.mode == 2 && !model_.isMrx72System();
-    const QString note = controlNonMrx ? QStringLiteral("\r\n") + texts_.text(MsgTable::WarMsgs, 26) : QString();
+    const QString note =
+        controlNonMrx ? QStringLiteral("\r\n") + texts_.text(MsgTable::WarMsgs, WarningText::AudioMayDrop) : QString();
     if (bits) {
         if ((bits & 1) && !model_.unitById(tmp.ClkMstrUnit)) {
             if (tmp.ClkMstrUnit >= kMaxUnits)
-                ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 67), DialogButtons::Ok, DialogIcon::Warning, true);
+                ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, WarningText::NoClockMaster), DialogButtons::Ok,
+                                      DialogIcon::Warning, true);
             else
-                ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 57) + QStringLiteral(": Unit ") +
-                                          QString::number(tmp.ClkMstrUnit + 1),
+                ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, WarningText::ClockMasterNotInSystem) +
+                                          QStringLiteral(": Unit ") + QString::number(tmp.ClkMstrUnit + 1),
                                       DialogButtons::Ok, DialogIcon::Warning, true);
             return 1;
         }
-        const QString q =
-            texts_.text(MsgTable::WarMsgs, 2) + note + QStringLiteral("\r\r") + items.join(QStringLiteral("\r"));
+        const QString q = texts_.text(MsgTable::WarMsgs, WarningText::AskClockChange) + note + QStringLiteral("\r\r") +
+                          items.join(QStringLiteral("\r"));
         if (ui_.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Warning, true) != DialogResult::Ok) {
             t_.refreshSystemPage();
             return 0;
@@ -408,7 +412,8 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
                 return r;
         }
     } else if (ovwr) {
-        const QString q = texts_.text(MsgTable::WarMsgs, 4) + note + QStringLiteral("\r\r") + InSqar(master);
+        const QString q = texts_.text(MsgTable::WarMsgs, WarningText::AskClockResend) + note + QStringLiteral("\r\r") +
+                          InSqar(master);
         if (ui_.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Warning, true) != DialogResult::Ok)
             return 0;
         ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ") + InSqar(master),

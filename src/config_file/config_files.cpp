@@ -1,6 +1,7 @@
 #include "config_file/config_files.h"
 #include "base/load_texts.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "base/clock.h"
 #include "base/message_tables.h"
@@ -170,8 +171,8 @@ void ConfigFiles::AddOffLineUnitInfo(bool bakup)
         return;
     bool keep = true;
     if (!bakup)
-        keep = ui_.ShowWarningDialog(warning(21) + warning(17), DialogButtons::YesNo, DialogIcon::Warning, true) ==
-               DialogResult::Yes;
+        keep = ui_.ShowWarningDialog(warning(WarningText::LoadedUnitsGone) + warning(WarningText::AskKeepInFile),
+                                     DialogButtons::YesNo, DialogIcon::Warning, true) == DialogResult::Yes;
     auto saveUnit = [&](uint8_t id) -> VxbUnit* {
         for (VxbUnit& u : model_.vxbs_save.units)
             if (u.id == id)
@@ -273,8 +274,9 @@ bool ConfigFiles::SaveCsvFile(const QString& path, bool bakup)
     if (state_.offLine() && model_.sysParams.Fs != 0) {
         const int used = usedRoutingNumbers(model_);
         if (used > 128) {
-            ui_.ShowWarningDialog(warning(30) + QStringLiteral(": ") + QString::number(used - 128), DialogButtons::Ok,
-                                  DialogIcon::Warning, true);
+            ui_.ShowWarningDialog(warning(WarningText::TooManyNumbersAt96k) + QStringLiteral(": ") +
+                                      QString::number(used - 128),
+                                  DialogButtons::Ok, DialogIcon::Warning, true);
             return false;
         }
     }
@@ -346,9 +348,10 @@ bool ConfigFiles::ChkSaveFileBeforeModeChange()
 {
     if (!set_changed)
         return false;
-    const QString q =
-        warning(9) +
-        (filename.isEmpty() ? warning(20) : warning(19) + QStringLiteral("\r'") + filename + QLatin1Char('\''));
+    const QString q = warning(WarningText::ModeChangeUnsaved) +
+                      (filename.isEmpty() ? warning(WarningText::AskSaveToNewFile)
+                                          : warning(WarningText::AskSaveToFile) + QStringLiteral("\r'") + filename +
+                                                QLatin1Char('\''));
     const DialogResult r = ui_.ShowWarningDialog(q, DialogButtons::YesNoCancel, DialogIcon::Warning, true);
     if (r == DialogResult::Cancel || r == DialogResult::None)
         return true;
@@ -425,8 +428,9 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     const NameCodec codec = nameCodec ? nameCodec() : NameCodec();
     const CsvDocument doc = CsvDocument::fromFile(path, openError, sysText, codec.codePage());
     if (openError == CsvDocument::OpenError::NotFound) {
-        const DialogResult r = ui_.ShowWarningDialog(sysText + QStringLiteral("\r") + warning(36), DialogButtons::YesNo,
-                                                     DialogIcon::Information, true);
+        const DialogResult r =
+            ui_.ShowWarningDialog(sysText + QStringLiteral("\r") + warning(WarningText::AskRemoveRecent),
+                                  DialogButtons::YesNo, DialogIcon::Information, true);
         if (r == DialogResult::Yes) {
             if (bk)
                 backups_.SetAutoBackupedFiles();
@@ -443,7 +447,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     const int version = CheckVerOfFileAndMRX(doc, mrx);
     if (offLine ? (version == 255 || version > 4) : (version != 3 && version != 4)) {
         // Not silently: the operator must learn that this file is not one the console reads.
-        const QString why = warning(37) + QStringLiteral(" ") +
+        const QString why = warning(WarningText::FileNotRead) + QStringLiteral(" ") +
                             texts_.text(MsgTable::LCF_ErrMsg, LoadErrorText::FileHasError) +
                             (version == 255 ? QString() : QStringLiteral(" (VER %1)").arg(version));
         ui_.AddStatusComment(why + QStringLiteral(": ") + InSqar(path), LogMode::FullLine, LogColour::Yellow);
@@ -611,7 +615,7 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
     if ((sel & Section::NRN) && sel != Section::NRN)
         model_.CopyRtNoName2Bup();
     if (warnNoMaster)
-        ui_.ShowWarningDialog(warning(67), DialogButtons::Ok, DialogIcon::Warning, true);
+        ui_.ShowWarningDialog(warning(WarningText::NoClockMaster), DialogButtons::Ok, DialogIcon::Warning, true);
     if (offLine) {
         if (namesOnly) {
             if (targets_) {
@@ -672,7 +676,8 @@ QString ConfigFiles::loadErrorText(int result) const
     if (line != 0)
         msg = QStringLiteral("(") + texts_.text(MsgTable::VxbStdText, 2) + QLatin1Char(' ') + QString::number(line) +
               QStringLiteral(") ");
-    QString body = entry < texts_.size(MsgTable::LCF_ErrMsg) ? texts_.text(MsgTable::LCF_ErrMsg, entry) : warning(69);
+    QString body = entry < texts_.size(MsgTable::LCF_ErrMsg) ? texts_.text(MsgTable::LCF_ErrMsg, entry)
+                                                             : warning(WarningText::FileNotLoaded);
     if (entry == LoadErrorText::ReadOrSendFailed && model_.isMrx72System())
         body.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
     return msg + body;
@@ -685,9 +690,11 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
         return LoadResult::Nothing;
     const bool changed = set_changed || model_.RtNoNameChanged();
     if (model_.vxbs.uNum() > 0 && changed) {
-        const QString q = warning(10) + (filename.isEmpty() ? warning(20)
-                                                            : warning(6) + warning(19) + QStringLiteral("\r'") +
-                                                                  filename + QLatin1Char('\''));
+        const QString q =
+            warning(WarningText::OpeningFile) +
+            (filename.isEmpty() ? warning(WarningText::AskSaveToNewFile)
+                                : warning(WarningText::UnsavedChanges) + warning(WarningText::AskSaveToFile) +
+                                      QStringLiteral("\r'") + filename + QLatin1Char('\''));
         const DialogResult r = ui_.ShowWarningDialog(q, DialogButtons::YesNoCancel, DialogIcon::Warning, true);
         if (r == DialogResult::Cancel || r == DialogResult::None)
             return LoadResult::Nothing;

@@ -1,5 +1,6 @@
 #include "firmware/firmware_update.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "firmware/firmware_file.h"
 #include "model/type_text.h"
@@ -149,8 +150,8 @@ bool FirmwareUpdate::updateFpga()
 {
     if (!updateMenusEnabled() || open_)
         return false;
-    if (ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 13), DialogButtons::YesNo, DialogIcon::Question, true) !=
-        DialogResult::Yes)
+    if (ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, WarningText::AskFpgaUpdate), DialogButtons::YesNo,
+                              DialogIcon::Question, true) != DialogResult::Yes)
         return false;
     OpenFirmwareUpdateForm_wUidStr(true, false);
     return true;

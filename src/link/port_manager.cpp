@@ -1,6 +1,7 @@
 #include "link/port_manager.h"
 #include "base/log_line.h"
 #include "base/port_com_texts.h"
+#include "base/warning_texts.h"
 
 #include "link/commands.h"
 #include "link/link_engine.h"
@@ -206,8 +207,8 @@ int PortManager::probe(const QString& port)
             return 1;
         }
         if (answerText().startsWith(kCommandFailed)) {
-            const DialogResult answer =
-                ui_.ShowWarningDialog(text(MsgTable::WarMsgs, 14), DialogButtons::YesNo, DialogIcon::Warning, true);
+            const DialogResult answer = ui_.ShowWarningDialog(text(MsgTable::WarMsgs, WarningText::AskRecoveryUpdate),
+                                                              DialogButtons::YesNo, DialogIcon::Warning, true);
             const int result = int(answer == DialogResult::Yes ? LinkResult::UpdateAgreed : LinkResult::UpdateDenied);
             if (result == int(LinkResult::UpdateDenied))
                 updDenied_ = true;
@@ -264,7 +265,7 @@ void PortManager::CloseSerialPort()
 {
     const QString port = nowPort_;
     engine_.serialPort().close();
-    const QString msg = text(MsgTable::WarMsgs, 1);
+    const QString msg = text(MsgTable::WarMsgs, WarningText::PortClosed);
     ui_.ShowErrorDialog(msg, port, QStringLiteral("F0") + port);
     log(msg + QStringLiteral(" (") + port + QLatin1Char(')'), LogMode::FullLine, LogColour::WhiteSmoke);
     nowPort_ = kNoPort;

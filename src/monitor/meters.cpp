@@ -1,4 +1,5 @@
 #include "monitor/meters.h"
+#include "base/warning_texts.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -50,10 +51,10 @@ void Meters::setMeterValue(int value)
 
 void Meters::clipWarningFor(uint8_t unitId, int slot, int ch)
 {
-    QString text = texts_.text(MsgTable::WarMsgs, 0);
+    QString text = texts_.text(MsgTable::WarMsgs, WarningText::ClipDetected);
     // In CONTROL mode the operator can act on the gain at once, so the advice is left out.
     if (!state_.control())
-        text += QStringLiteral("\r\n") + texts_.text(MsgTable::WarMsgs, 24);
+        text += QStringLiteral("\r\n") + texts_.text(MsgTable::WarMsgs, WarningText::GainNeedsControl);
     const QString supplement =
         QStringLiteral("Unit%1 - Slot%2 - Channel%3").arg(unitId + 1).arg(meterSlotLetter(slot)).arg(ch + 1);
     const QString tag = QStringLiteral("W0%1-%2-%3-").arg(unitId).arg(slot).arg(ch);

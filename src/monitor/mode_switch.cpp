@@ -1,5 +1,6 @@
 #include "monitor/mode_switch.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -86,12 +87,12 @@ void ModeSwitch::log(const QString& text, const QString& colour)
 
 bool ModeSwitch::askAboutRoutingNames()
 {
-    QString question = texts_.text(MsgTable::WarMsgs, 60);
+    QString question = texts_.text(MsgTable::WarMsgs, WarningText::NamesNotKeptOnLine);
     if (sys_.fileLoaded())
-        question +=
-            texts_.text(MsgTable::WarMsgs, 19) + QStringLiteral("\r'") + sys_.loadedFileName() + QLatin1Char('\'');
+        question += texts_.text(MsgTable::WarMsgs, WarningText::AskSaveToFile) + QStringLiteral("\r'") +
+                    sys_.loadedFileName() + QLatin1Char('\'');
     else
-        question += texts_.text(MsgTable::WarMsgs, 20);
+        question += texts_.text(MsgTable::WarMsgs, WarningText::AskSaveToNewFile);
     const DialogResult answer = ui_.ShowWarningDialog(question, DialogButtons::YesNoCancel, DialogIcon::Warning, true);
     // A box closed without an answer counts as Cancel, the safe default.
     if (answer != DialogResult::Yes && answer != DialogResult::No)

@@ -1,5 +1,6 @@
 #include "monitor/status_reader.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -130,7 +131,8 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
             // Firmware older than 3.00: the console cannot work with this system.
             // No tick may run while the warning shows; the programs close (or stop) once it is answered.
             stopPolling();
-            ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 11), DialogButtons::Ok, DialogIcon::Warning, true);
+            ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, WarningText::FirmwareTooOld), DialogButtons::Ok,
+                                  DialogIcon::Warning, true);
             feed_.publish(ChangeKind::CannotContinue);
             return kConsoleClosing;
         }
@@ -310,7 +312,7 @@ int StatusReader::RdUnitConfig()
             noted << QString::number(u.id + 1);
     }
     if (!noted.isEmpty()) {
-        const QString msg = texts_.text(MsgTable::WarMsgs, 23) + QStringLiteral("\r\r") +
+        const QString msg = texts_.text(MsgTable::WarMsgs, WarningText::Firmware30x) + QStringLiteral("\r\r") +
                             QStringLiteral("[ Unit Id: ") + noted.join(QStringLiteral(", ")) + QStringLiteral(" ]");
         ui_.ShowWarningDialog(msg, DialogButtons::Ok, DialogIcon::Warning, true);
         return kConsoleClosing;

@@ -2,6 +2,7 @@
 
 #include "offline/offline_editor.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "model/const_data.h"
 #include "model/type_text.h"
@@ -97,7 +98,8 @@ int32_t OfflineEditor::addOrDeleteNode(int id)
     } else {
         r = ChgModule(id);
         if (r == OflResult::CommAt96k) {
-            ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, 31), DialogButtons::Ok, DialogIcon::Warning, true);
+            ui_.ShowWarningDialog(texts_.text(MsgTable::WarMsgs, WarningText::NoCommModuleAt96k), DialogButtons::Ok,
+                                  DialogIcon::Warning, true);
             return r;
         }
     }

@@ -1,5 +1,6 @@
 #include "params/unit_settings.h"
 #include "base/log_line.h"
+#include "base/warning_texts.h"
 
 #include "base/change_feed.h"
 #include "base/clock.h"
@@ -84,7 +85,8 @@ int UnitSettings::changeClockSetting(int masterListIdx, int source, int fs)
 {
     const VxbUnit* master = p_.model.vxbs.unitAt(masterListIdx);
     if (!master || source < 0 || source > 3 || fs < 0 || fs > 1) {
-        p_.ui.ShowWarningDialog(war(p_.texts, 25), DialogButtons::Ok, DialogIcon::Warning, true);
+        p_.ui.ShowWarningDialog(war(p_.texts, WarningText::SelectClockSettings), DialogButtons::Ok, DialogIcon::Warning,
+                                true);
         return kOk;
     }
     // A polling step must not run in the middle of this; the console is single-threaded, so a step that is
@@ -93,7 +95,8 @@ int UnitSettings::changeClockSetting(int masterListIdx, int source, int fs)
         return 0;
     // A communication interface does not run at 96 kHz: the change is refused before anything is sent.
     if (fs == 1 && p_.model.sysParams.Fs != 1 && hasCommIf(p_.model)) {
-        p_.ui.ShowWarningDialog(war(p_.texts, 31), DialogButtons::Ok, DialogIcon::Warning, true);
+        p_.ui.ShowWarningDialog(war(p_.texts, WarningText::NoCommModuleAt96k), DialogButtons::Ok, DialogIcon::Warning,
+                                true);
         p_.feed.publish(ChangeKind::SystemSettings);
         return 0;
     }
@@ -138,12 +141,12 @@ int UnitSettings::changeTo96(bool& cancelled)
         }
     }
     if (inUse > 128 || madiInUse > 0) {
-        QString q = war(p_.texts, 27) + QStringLiteral("\r");
+        QString q = war(p_.texts, WarningText::FewerChannelsAt96k) + QStringLiteral("\r");
         if (madiInUse > 0)
-            q += QStringLiteral("\r\n1) ") + war(p_.texts, 28);
+            q += QStringLiteral("\r\n1) ") + war(p_.texts, WarningText::MadiLoses33To64);
         if (inUse - madiInUse > 128)
             q += QStringLiteral("\r\n") + (madiInUse > 0 ? QStringLiteral("2) ") : QStringLiteral("1) ")) +
-                 war(p_.texts, 29);
+                 war(p_.texts, WarningText::OnlyNumbersTo128);
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Warning, true) != DialogResult::Ok) {
             p_.feed.publish(ChangeKind::SystemSettings);
             cancelled = true;
@@ -173,7 +176,8 @@ int UnitSettings::changeTo96(bool& cancelled)
     for (int32_t w : model.AvailableLrn)
         remaining += 32 - std::popcount(static_cast<uint32_t>(w));
     if (remaining > 128)
-        p_.ui.ShowWarningDialog(war(p_.texts, 30) + QStringLiteral(": ") + QString::number(remaining - 128),
+        p_.ui.ShowWarningDialog(war(p_.texts, WarningText::TooManyNumbersAt96k) + QStringLiteral(": ") +
+                                    QString::number(remaining - 128),
                                 DialogButtons::Ok, DialogIcon::Warning, true);
     return kOk;
 }
@@ -207,7 +211,8 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
         rateDesc = QStringLiteral("Sampling Rate: ") + rateFrom(cur.Fs) + QStringLiteral(" -> ") + to;
     }
     if ((bits || ovwr) && loop && !offLine) {
-        p_.ui.ShowWarningDialog(war(p_.texts, 3), DialogButtons::Ok, DialogIcon::Warning, true);
+        p_.ui.ShowWarningDialog(war(p_.texts, WarningText::NoClockChangeInLoop), DialogButtons::Ok, DialogIcon::Warning,
+                                true);
         if (bits)
             p_.feed.publish(ChangeKind::SystemSettings);
         return 0;
@@ -225,9 +230,10 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
     };
     if (bits) {
         if ((bits & 1) && !inSystem(tmp.ClkMstrUnit)) {
-            const QString w = tmp.ClkMstrUnit == kNone ? war(p_.texts, 67)
-                                                       : war(p_.texts, 57) + QStringLiteral(": Unit ") +
-                                                             QString::number(tmp.ClkMstrUnit + 1);
+            const QString w = tmp.ClkMstrUnit == kNone
+                                  ? war(p_.texts, WarningText::NoClockMaster)
+                                  : war(p_.texts, WarningText::ClockMasterNotInSystem) + QStringLiteral(": Unit ") +
+                                        QString::number(tmp.ClkMstrUnit + 1);
             p_.ui.ShowWarningDialog(w, DialogButtons::Ok, DialogIcon::Warning, true);
             return kOk;
         }
@@ -238,9 +244,9 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
             descs << sourceDesc;
         if (bits & 4)
             descs << rateDesc;
-        QString q = war(p_.texts, 2);
+        QString q = war(p_.texts, WarningText::AskClockChange);
         if (warnAudio)
-            q += QStringLiteral("\r\n") + war(p_.texts, 26);
+            q += QStringLiteral("\r\n") + war(p_.texts, WarningText::AudioMayDrop);
         q += QStringLiteral("\r\r") + descs.join(QStringLiteral("\r"));
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Question, true) != DialogResult::Ok) {
             p_.feed.publish(ChangeKind::SystemSettings);
@@ -268,9 +274,9 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
             return rc;
         }
     } else if (ovwr) {
-        QString q = war(p_.texts, 4);
+        QString q = war(p_.texts, WarningText::AskClockResend);
         if (warnAudio)
-            q += QStringLiteral("\r\n") + war(p_.texts, 26);
+            q += QStringLiteral("\r\n") + war(p_.texts, WarningText::AudioMayDrop);
         q += QStringLiteral("\r\r") + InSqar(masterDesc);
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Question, true) != DialogResult::Ok)
             return 0;
@@ -308,7 +314,8 @@ int UnitSettings::serialFormat(int listIdx) const
 
 int UnitSettings::SetSerialProtocol(int formatIndex)
 {
-    const QString q = war(p_.texts, 8) + war(p_.texts, 53) + war(p_.texts, 63);
+    const QString q = war(p_.texts, WarningText::SerialProtocolHead) + war(p_.texts, WarningText::LineBreak) +
+                      war(p_.texts, WarningText::AskProtocolAfterRestart);
     if (p_.ui.ShowWarningDialog(q, DialogButtons::YesNo, DialogIcon::Question, true) != DialogResult::Yes) {
         const int rc = p_.reader.ReadSerialSetting();
         p_.feed.publish(ChangeKind::SystemSettings);
@@ -386,7 +393,9 @@ int UnitSettings::updateUnitStatus()
     }
     p_.feed.publish(ChangeKind::UnitSettings);
     if (int(oldArcnet) + int(newArcnet) + int(otherHost) == 2) {
-        p_.ui.ShowWarningDialog(war(p_.texts, 62) + QStringLiteral("\r\r") + war(p_.texts, 8) + war(p_.texts, 61),
+        p_.ui.ShowWarningDialog(war(p_.texts, WarningText::MixedSerialProtocols) + QStringLiteral("\r\r") +
+                                    war(p_.texts, WarningText::SerialProtocolHead) +
+                                    war(p_.texts, WarningText::ProtocolAfterRestart),
                                 DialogButtons::Ok, DialogIcon::Warning, true);
         return 0x81;
     }
@@ -419,7 +428,8 @@ int UnitSettings::executeChangeUnitStatus(const std::vector<UnitRow>& rows, bool
     if (hostRow >= 0 || someHost) {
         if (!arcnet) {
             if (hostRow < 0)
-                p_.ui.ShowWarningDialog(war(p_.texts, 22), DialogButtons::Ok, DialogIcon::Warning, true);
+                p_.ui.ShowWarningDialog(war(p_.texts, WarningText::SelectHostUnit), DialogButtons::Ok,
+                                        DialogIcon::Warning, true);
             else if (!p_.state.offLine() &&
                      (rc = p_.cmd.cmdSetSerialFormat(0, model.vxbs.units[size_t(hostRow)].id, 0)) != kOk)
                 return rc;
@@ -462,7 +472,9 @@ int UnitSettings::executeChangeUnitStatus(const std::vector<UnitRow>& rows, bool
     }
     const int shown = updateUnitStatus();
     if (shown != 0x81 && formatsChanged)
-        p_.ui.ShowWarningDialog(war(p_.texts, 8) + war(p_.texts, 61), DialogButtons::Ok, DialogIcon::Warning, true);
+        p_.ui.ShowWarningDialog(war(p_.texts, WarningText::SerialProtocolHead) +
+                                    war(p_.texts, WarningText::ProtocolAfterRestart),
+                                DialogButtons::Ok, DialogIcon::Warning, true);
     changed_ = changed_ || unChg;
     return shown == 0x81 ? kOk : shown;
 }

@@ -5,6 +5,7 @@
 #include "base/log_line.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
+#include "base/warning_texts.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
@@ -328,7 +329,7 @@ QString GroupRouting::DtctDelGrpNoHasNoRtNo(bool del, bool& oldFirmware)
     if (!del) {
         if (found.empty())
             return {};
-        QString text = texts.text(MsgTable::WarMsgs, 15) + QLatin1Char('\r');
+        QString text = texts.text(MsgTable::WarMsgs, WarningText::MembersWithoutNumber) + QLatin1Char('\r');
         int lastGrp = 0;
         for (const Found& f : found) {
             if (f.grp != lastGrp) {

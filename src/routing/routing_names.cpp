@@ -3,6 +3,7 @@
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
+#include "base/warning_texts.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
@@ -212,13 +213,13 @@ void RoutingNumbers::DetectAndShowInvalidRtGrpNoCh(int32_t position)
         if (const CcsBox* b = u->box(u->idxOfBox(static_cast<uint8_t>(slot - kBoxSlotBase))))
             boxType = b->type;
     }
-    QString msg =
-        texts_.text(MsgTable::WarMsgs, 16) + QLatin1Char('\n') + StrUidSltCh(texts_, u->id, slot, ch, boxType);
+    QString msg = texts_.text(MsgTable::WarMsgs, WarningText::InvalidNumberAt) + QLatin1Char('\n') +
+                  StrUidSltCh(texts_, u->id, slot, ch, boxType);
     const Module* m = slot < kBoxSlotBase ? u->VxbMod(slot) : nullptr;
     if (m && m->isIntercom())
         msg += k != 0 ? QStringLiteral("[ o") + QString::number(k) + QStringLiteral(" ]") : QStringLiteral("[ in ]");
     if (u->firmwareNumber() >= 360)
-        msg += QStringLiteral("\n\n") + texts_.text(MsgTable::WarMsgs, 18);
+        msg += QStringLiteral("\n\n") + texts_.text(MsgTable::WarMsgs, WarningText::SetNumbersAgain);
     ui_.ShowWarningDialog(msg, DialogButtons::Ok, DialogIcon::Warning, true);
 }
 

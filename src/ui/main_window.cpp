@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "base/warning_texts.h"
 
 #include "app/config_targets.h"
 #include "app/console.h"
@@ -76,8 +77,7 @@ QRect primaryRect()
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), opt_(std::move(options))
+MainWindow::MainWindow(MainWindowOptions options, QWidget* parent) : QMainWindow(parent), opt_(std::move(options))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(kAppName);
@@ -230,7 +230,8 @@ void MainWindow::startUp()
                                                        : 96;
     if (dpi != 96) {
         const MessageTables& t = console_->texts();
-        const int answer = ui_.showWarning(t.text(MsgTable::WarMsgs, 64) + t.text(MsgTable::WarMsgs, 65),
+        const int answer = ui_.showWarning(t.text(MsgTable::WarMsgs, WarningText::ScreenNot96Dpi) +
+                                               t.text(MsgTable::WarMsgs, WarningText::AskCloseForTextSize),
                                            WarningButtons::YesNoDefaultYes, 1, false);
         if (answer == WarningResult::Yes) {
             dpiErr_ = 3;
@@ -693,8 +694,9 @@ bool MainWindow::confirmClose()
     if (!files.set_changed && !console_->model().RtNoNameChanged())
         return true;
     const MessageTables& t = console_->texts();
-    const QString q = files.filename.isEmpty() ? t.text(MsgTable::WarMsgs, 20)
-                                               : t.text(MsgTable::WarMsgs, 6) + t.text(MsgTable::WarMsgs, 19) +
+    const QString q = files.filename.isEmpty() ? t.text(MsgTable::WarMsgs, WarningText::AskSaveToNewFile)
+                                               : t.text(MsgTable::WarMsgs, WarningText::UnsavedChanges) +
+                                                     t.text(MsgTable::WarMsgs, WarningText::AskSaveToFile) +
                                                      QStringLiteral("\r'") + files.filename + QStringLiteral("'");
     const int answer = ui_.showWarning(q, WarningButtons::YesNoCancel, 1, false);
     if (answer == WarningResult::Cancel || answer == WarningResult::None)
@@ -717,8 +719,9 @@ bool MainWindow::saveLogTo(const QString& path)
     QString error;
     if (writeStatusLog(console_->statusLog(), path, &error))
         return true;
-    ui_.showWarning(console_->texts().text(MsgTable::WarMsgs, 32) + QStringLiteral("\r") + error, WarningButtons::Ok, 1,
-                    false);
+    ui_.showWarning(console_->texts().text(MsgTable::WarMsgs, WarningText::FileNotWritten) + QStringLiteral("\r") +
+                        error,
+                    WarningButtons::Ok, 1, false);
     return false;
 }
 

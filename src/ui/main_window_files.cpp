@@ -2,6 +2,7 @@
 // and the automatic backups) and the Tools menu's program updates.
 
 #include "app/console.h"
+#include "base/warning_texts.h"
 #include "config_file/config_files.h"
 #include "link/link_engine.h"
 #include "link/port_manager.h"
@@ -159,9 +160,9 @@ void MainWindow::newFile()
         return;
     if (files.set_changed || files.filename.isEmpty()) {
         const MessageTables& t = console_->texts();
-        const QString q = files.filename.isEmpty() ? t.text(MsgTable::WarMsgs, 20)
-                                                   : t.text(MsgTable::WarMsgs, 19) + QStringLiteral("\r'") +
-                                                         files.filename + QStringLiteral("'");
+        const QString q = files.filename.isEmpty() ? t.text(MsgTable::WarMsgs, WarningText::AskSaveToNewFile)
+                                                   : t.text(MsgTable::WarMsgs, WarningText::AskSaveToFile) +
+                                                         QStringLiteral("\r'") + files.filename + QStringLiteral("'");
         const DialogResult a = ui_.ShowWarningDialog(q, DialogButtons::YesNoCancel, DialogIcon::Warning, true);
         if (a != DialogResult::Yes && a != DialogResult::No)
             return;

@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "base/culture_choice.h"
 #include "base/message_loader.h"
+#include "base/warning_texts.h"
 #include "config_file/backups.h"
 #include "link/port_manager.h"
 #include "monitor/meters.h"
@@ -235,8 +236,8 @@ void MainWindow::buildLanguageMenu()
 
 void MainWindow::chooseLanguage(const QString& culture)
 {
-    const QString q =
-        console_->texts().text(MsgTable::WarMsgs, 5) + QStringLiteral("\r\n [ ") + culture + QStringLiteral(" ]");
+    const QString q = console_->texts().text(MsgTable::WarMsgs, WarningText::AskLanguageChange) +
+                      QStringLiteral("\r\n [ ") + culture + QStringLiteral(" ]");
     if (ui_.showWarning(q, WarningButtons::YesNoDefaultYes, 1, false) != WarningResult::Yes) {
         buildLanguageMenu();
         return;

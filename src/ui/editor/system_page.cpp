@@ -1,4 +1,5 @@
 #include "ui/editor/system_page.h"
+#include "base/warning_texts.h"
 
 #include "app/console.h"
 #include "config_file/backups.h"
@@ -286,10 +287,13 @@ bool SystemPage::saveBeforeWholeChange()
         const MessageTables& t = c_.texts();
         QString q;
         if (files.filename.isEmpty())
-            q = t.text(MsgTable::WarMsgs, 7) + t.text(MsgTable::WarMsgs, 20);
+            q = t.text(MsgTable::WarMsgs, WarningText::SaveBeforeChange) +
+                t.text(MsgTable::WarMsgs, WarningText::AskSaveToNewFile);
         else if (files.set_changed)
-            q = t.text(MsgTable::WarMsgs, 6) + t.text(MsgTable::WarMsgs, 7) + t.text(MsgTable::WarMsgs, 19) +
-                QStringLiteral("\r'") + files.filename + QStringLiteral("'");
+            q = t.text(MsgTable::WarMsgs, WarningText::UnsavedChanges) +
+                t.text(MsgTable::WarMsgs, WarningText::SaveBeforeChange) +
+                t.text(MsgTable::WarMsgs, WarningText::AskSaveToFile) + QStringLiteral("\r'") + files.filename +
+                QStringLiteral("'");
         if (!q.isEmpty()) {
             const DialogResult r = c_.ui().ShowWarningDialog(q, DialogButtons::YesNoCancel, DialogIcon::Warning, false);
             if (r == DialogResult::Cancel || r == DialogResult::None)
