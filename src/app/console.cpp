@@ -313,6 +313,11 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     fr.readUnitNames = [this] { return names_->RdUnitNameAndSetChNames(255); };
     fr.readOptical = [this] { return readOptics(true, optics_->optLogDue()); };
     fr.stopPolling = [this] { polling_->stopTimer(); };
+    fr.restoreBoxOrder = [this] {
+        for (VxbUnit& u : model_.vxbs.units)
+            if (u.id < config_.boxOrders.size())
+                RestoreBoxOdr(u, config_.boxOrders[u.id]);
+    };
     status_->setFullReadSteps(std::move(fr));
     // The optical log starts with the program: its header now, the first line with the first full read.
     if (config_.opticalLog)

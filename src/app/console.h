@@ -11,6 +11,7 @@
 #include "base/message_tables.h"
 #include "base/ui_port.h"
 #include "firmware/firmware_text_inbox.h"
+#include "model/box_order.h"
 #include "model/system_model.h"
 #include "monitor/console_state.h"
 #include "monitor/optical_trend.h"
@@ -87,6 +88,13 @@ struct ConsoleConfig {
     bool statusJournal = false;
     // Lock every unit's keys after the first full read.
     bool keyLockPreference = false;
+    // The box display order remembered from the last run, per unit ID; a full read puts it back.
+    std::array<BoxOrder, 16> boxOrders = [] {
+        std::array<BoxOrder, 16> all;
+        for (BoxOrder& o : all)
+            o.fill(kNoBoxOrder);
+        return all;
+    }();
 };
 
 // The firmware update window's part in the polling cycle's hand-off; the desktop console sets it.

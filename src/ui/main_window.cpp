@@ -152,6 +152,7 @@ void MainWindow::startUp()
     cfg.statusJournal = true;
     cfg.dataFolder = opt_.dataFolder;
     cfg.keyLockPreference = settings_.keyLock;
+    cfg.boxOrders = settings_.boxOdr;
     console_ = std::make_unique<Console>(ui_, cfg);
     ui_.setState(&console_->state());
     ui_.setTexts(&console_->texts());

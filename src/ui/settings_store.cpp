@@ -232,32 +232,7 @@ void SettingsStore::SaveRegistryKeys(QSettings& s, const ConsoleSettings& v, con
 
 BoxOrder SettingsStore::boxOrderOf(const VxbUnit& unit)
 {
-    BoxOrder out;
-    out.fill(kNoBoxOrder);
-    for (int b = 0; b < kBoxIds; ++b) {
-        const uint8_t idx = unit.idxOfBox(uint8_t(b));
-        const CcsBox* box = unit.box(idx);
-        if (!box)
-            continue;
-        const int s = box->comm_slt;
-        const Module* m = unit.VxbMod(s);
-        if (!m || s > 10)
-            continue;
-        int p = -1;
-        for (size_t i = 0; i < 4 && i < m->gain_bxi.size(); ++i)
-            if (m->gain_bxi[i] == b) {
-                p = int(i);
-                break;
-            }
-        if (p < 0)
-            continue;
-        for (size_t j = 0; j < 4 && j < m->bxodr.size(); ++j)
-            if (m->bxodr[j] == p) {
-                out[size_t(b)] = uint8_t(s * 16 + int(j));
-                break;
-            }
-    }
-    return out;
+    return cvm::boxOrderOf(unit);
 }
 
 QPoint SettingsStore::keepOnScreens(QPoint stored, const std::vector<QRect>& screens, QPoint fallback)

@@ -5,6 +5,8 @@
 // same values. A value that is absent, cannot be read as its type, or lies outside its range takes its
 // default.
 
+#include "model/box_order.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -22,10 +24,9 @@ namespace cvm::ui {
 
 inline constexpr int kRecentFiles = 10;
 inline constexpr int kUnitIds = 16;
-inline constexpr int kBoxIds = 16;
-inline constexpr uint8_t kNoBoxOrder = 255;
-
-using BoxOrder = std::array<uint8_t, kBoxIds>;
+inline constexpr int kBoxIds = kBoxOrderIds;
+using cvm::BoxOrder;
+using cvm::kNoBoxOrder;
 
 struct ConsoleSettings {
     // InitValue

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,7 +18,7 @@ namespace cvm::test {
 
 class DemoConsole {
 public:
-    explicit DemoConsole(uint8_t mode)
+    explicit DemoConsole(uint8_t mode, const std::function<void(ConsoleConfig&)>& adjust = {})
     {
         uiApp();
         QString why;
@@ -32,6 +33,8 @@ public:
         cfg.resourceFolder = QStringLiteral(CVM_SOURCE_DIR);
         cfg.logFolder = dir.filePath(QStringLiteral("logs"));
         cfg.dataFolder = dir.filePath(QStringLiteral("data"));
+        if (adjust)
+            adjust(cfg);
         console = std::make_unique<Console>(ui, cfg);
         QString message;
         console->loadTexts(&message);

@@ -1,5 +1,6 @@
 // Settings written and read back through a temporary INI file (never the user's own settings).
 
+#include "editor_demo_fixture.h"
 #include "model/vxb_unit.h"
 #include "ui/settings_store.h"
 
@@ -170,6 +171,22 @@ TEST(BoxOrder, DisplayPositionsOfTheBoxesOnTheirInterfaces)
     EXPECT_EQ(o[9], 3 * 16 + 0);
     EXPECT_EQ(o[12], kNoBoxOrder);
     EXPECT_EQ(o[0], kNoBoxOrder);
+}
+
+// What is stored at the end of one run is put back by the next run's full read (the read's restore step
+// was not connected, so the order was lost).
+TEST(BoxOrder, TheStoredOrderComesBackWithTheNextRunsFullRead)
+{
+    std::array<BoxOrder, kUnitIds> stored;
+    for (BoxOrder& o : stored)
+        o.fill(kNoBoxOrder);
+    stored[0][0] = 9 * 16 + 1; // the demo's commentary boxes 0 and 1 on unit 1's slot J, shown swapped
+    stored[0][1] = 9 * 16 + 0;
+    test::DemoConsole demo(1, [&](ConsoleConfig& cfg) { cfg.boxOrders = stored; });
+    ASSERT_TRUE(demo.steady());
+    const VxbUnit& u = demo.console->model().vxbs.units[size_t(demo.unitIdx(0))];
+    EXPECT_EQ(u.VxbMod(9)->bxodr, (std::vector<uint8_t>{1, 0, 255, 255}));
+    EXPECT_EQ(SettingsStore::boxOrderOf(u), stored[0]);
 }
 
 } // namespace
