@@ -133,7 +133,12 @@ TEST_F(EditorPagesTest, EveryModuleFamilyShowsItsColumnsAndValues)
             EXPECT_NE(page.editOf(cellOf(CellKind::Routing, 127)), nullptr) << "MADI output 64 is shown";
         }
         if (s.type == ModType::CommIf) {
-            EXPECT_EQ(page.currentLayout().wide.size(), 5u); // box type and four box IDs
+            // The box type and the IDs of the boxes attached at its four positions, and no channel row:
+            // it has no audio channels (the four cells showed an unset display order before).
+            QStringList wide;
+            for (const Cell& w : page.currentLayout().wide)
+                wide << w.text;
+            EXPECT_EQ(wide, (QStringList{"Box type: Commentary", "0", "1", "--", "--"}));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "config_file/config_files.h"
+#include "model/box_order.h"
 #include "model/const_data.h"
 #include "model/gain_rule.h"
 #include "model/module_views.h"
@@ -201,9 +202,9 @@ void StripModel::moduleRows(const Module& m, StripLayout& l) const
         l.captions = l.captions.mid(0, 4);
     if (m.type == ModType::CommIf) {
         l.wide.push_back(textCell(QStringLiteral("Box type: %1").arg(BoxType2Str(CommIfView(m).boxType(), 0, false))));
-        for (int i = 0; i < Module::kBoxPositions && size_t(i) < m.bxodr.size(); ++i)
-            l.wide.push_back(
-                textCell(m.bxodr[size_t(i)] == 255 ? QStringLiteral("--") : QString::number(m.bxodr[size_t(i)], 16)));
+        // The IDs of the attached boxes in the order they are shown; an interface has no channels of its own.
+        for (uint8_t p : shownBoxPositions(m))
+            l.wide.push_back(textCell(p == 255 ? QStringLiteral("--") : BoxIdStr(CommIfView(m).boxIdAt(p))));
         return;
     }
     if (m.type == ModType::Madi) {
