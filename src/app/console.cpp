@@ -3,6 +3,7 @@
 #include "base/log_line.h"
 
 #include "app/config_targets.h"
+#include "app/whole_changes.h"
 
 #include "base/culture_choice.h"
 #include "base/forwarding_ui_port.h"
@@ -344,6 +345,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     offline_->markConfigChanged = [this] { configFiles_->set_changed = true; };
     modeOps_ = std::make_unique<ModeOps>(*this);
     modeUi_ = std::make_unique<ModeUiPort>(*ui_, *this);
+    wholeChanges_ = std::make_unique<WholeChanges>(*this);
 
     steps_ = std::make_unique<Steps>(*this);
     polling_ = std::make_unique<PollingCycle>(state_, *modeUi_, texts_, *steps_, *modeOps_);
@@ -358,6 +360,7 @@ Console::~Console()
     steps_.reset();
     modeUi_.reset();
     modeOps_.reset();
+    wholeChanges_.reset();
     offline_.reset();
     configFiles_.reset();
     fileUi_.reset();

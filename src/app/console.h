@@ -40,6 +40,7 @@ class RoutingEdits;
 class RoutingNumbers;
 class StatusReaderAdapter;
 class UnitSettings;
+class WholeChanges;
 class WriteReadBack;
 struct ParamParts;
 
@@ -178,6 +179,8 @@ public:
     ConfigTargets& configTargets() { return *configTargets_; }
     // --- off-line editing of the system's make-up (units, modules, boxes)
     OfflineEditor& offline() { return *offline_; }
+    // Changes of the whole system: the save question and the automatic backup before them.
+    WholeChanges& wholeChanges() { return *wholeChanges_; }
 
 private:
     class Steps;
@@ -233,6 +236,7 @@ private:
     std::unique_ptr<OfflineEditor> offline_;
     std::unique_ptr<ModeOps> modeOps_;
     std::unique_ptr<ModeUiPort> modeUi_;
+    std::unique_ptr<WholeChanges> wholeChanges_;
     std::unique_ptr<Steps> steps_;
     std::unique_ptr<PollingCycle> polling_;
 };

@@ -40,7 +40,6 @@ public:
     {
         return inner_.selectKeywords(present, checked, keep, keepEnabled);
     }
-    bool askSaveBeforeWholeChange() override { return inner_.askSaveBeforeWholeChange(); }
     bool askLeaveRoutingEditMode() override { return inner_.askLeaveRoutingEditMode(); }
     bool askSaveOffLineSystem() override { return inner_.askSaveOffLineSystem(); }
     std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override

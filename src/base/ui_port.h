@@ -94,9 +94,6 @@ public:
     }
 
     // --- Questions
-    // Before a change of the whole system (initialising parameters, clearing routings): the save prompt
-    // and the automatic backup of the configuration files. False: the operator cancelled.
-    virtual bool askSaveBeforeWholeChange() { return true; }
     // Before a change of mode: the routing list window leaves its edit mode (asking about its pending edits
     // itself). False: it stays in edit mode and the mode change stops.
     virtual bool askLeaveRoutingEditMode() { return true; }

@@ -481,13 +481,6 @@ int UnitSettings::executeChangeUnitStatus(const std::vector<UnitRow>& rows, bool
 
 // --- initialising channel parameters -------------------------------------------------------------------------
 
-int UnitSettings::initAllChParams(int option)
-{
-    if (!p_.ui.askSaveBeforeWholeChange())
-        return kOk;
-    return CmdInitAllChParams(option);
-}
-
 void UnitSettings::initialiseOffLine(int option)
 {
     for (VxbUnit& u : p_.model.vxbs.units) {

@@ -66,7 +66,6 @@ public:
     static uint8_t e2MaskFromTicks(uint8_t ticked) { return static_cast<uint8_t>(0xFF & ~(ticked & 0x7F)); }
 
     // --- initialising: option 1 mic head amplifiers and SRC, 0x10 intercom cross-point gains
-    int initAllChParams(int option);
     int CmdInitAllChParams(int option);
 
 private:

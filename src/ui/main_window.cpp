@@ -279,7 +279,7 @@ void MainWindow::buildChildren()
     treeSub_->resize(DeviceTree::kClientWidth + 8, DeviceTree::kClientHeight);
     treeSub_->installEventFilter(this);
 
-    editor_ = new ParameterEditor(*console_, settings_, [this] { return saveFile(); });
+    editor_ = new ParameterEditor(*console_, settings_);
     editorSub_ = mdi_->addSubWindow(editor_, Qt::SubWindow | Qt::FramelessWindowHint);
     editorSub_->setObjectName(QStringLiteral("editorSub"));
     connect(editor_, &ParameterEditor::tabsChanged, this, &MainWindow::updateEditorMenus);

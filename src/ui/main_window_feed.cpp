@@ -42,6 +42,11 @@ void MainWindow::onFeed(const Change& change)
     case ChangeKind::Firmware:
         enableUpdateMenus();
         break;
+    case ChangeKind::File:
+        // A save or backup taken inside an operation (a change of the whole system) shows in the menus.
+        updateRecentFileMenuVisible();
+        updateBackupMenu();
+        break;
     case ChangeKind::CannotContinue:
         stopPollingTimer();
         close();

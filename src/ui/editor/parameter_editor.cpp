@@ -33,8 +33,7 @@ constexpr int kTopology = 0, kModule = 1, kBox = 2;
 
 } // namespace
 
-ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, std::function<int()> save,
-                                 QWidget* parent)
+ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, QWidget* parent)
     : QWidget(parent), c_(console), settings_(settings), splitter_(new QSplitter(Qt::Vertical, this)),
       upper_(new QTabWidget), lower_(new QTabWidget)
 {
@@ -51,7 +50,7 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, st
     splitter_->addWidget(lower_);
 
     appearance_ = new AppearancePage(c_);
-    system_ = new SystemPage(c_, std::move(save));
+    system_ = new SystemPage(c_);
     optics_ = new OpticsPage(c_, [this] { return settings_.optMeter; });
     trend_ = new OpticTrendChart(c_, optics_);
     optics_->chartArea()->addWidget(trend_);

@@ -38,9 +38,9 @@ class ParameterEditor : public QWidget {
 public:
     static constexpr int kDefaultSplitter = 263;
 
-    // `settings` (the topology places, the display preferences) and `save` (File > Save, 1 = saved)
-    // belong to the main window and outlive the editor.
-    ParameterEditor(Console& console, ConsoleSettings& settings, std::function<int()> save, QWidget* parent = nullptr);
+    // `settings` (the topology places, the display preferences) belongs to the main window and outlives
+    // the editor.
+    ParameterEditor(Console& console, ConsoleSettings& settings, QWidget* parent = nullptr);
     ~ParameterEditor() override;
 
     EditorUpperTab upperTab() const;

@@ -1,6 +1,7 @@
 #include "ui/editor/strip_model.h"
 
 #include "app/console.h"
+#include "app/whole_changes.h"
 #include "config_file/config_files.h"
 #include "model/box_order.h"
 #include "model/const_data.h"
@@ -853,7 +854,7 @@ int StripModel::applyModule()
     const Module* m = mod();
     if (!m)
         return kNoCell;
-    c_.configFiles().SaveFileAuto(false, false);
+    c_.wholeChanges().begin(WholeChange::ModuleApply);
     const bool remote = c_.micParams().micRemote() && isOutputModule(*m);
     int rc = 1;
     if (m->type == ModType::MicIn || remote)
@@ -882,7 +883,7 @@ int StripModel::applyBox()
     const CcsBox* b = bx();
     if (!b)
         return kNoCell;
-    c_.configFiles().SaveFileAuto(false, false);
+    c_.wholeChanges().begin(WholeChange::BoxApply);
     int rc = c_.micParams().ApplyMicGainChgBox(id, idx, true, 0);
     if (rc == 1 && (b->type == BoxType::Commentary || b->type == BoxType::Remote))
         rc = c_.intercomParams().ApplyIntcmGainChgBox(id, idx, true, {0, 0, 0, 0});

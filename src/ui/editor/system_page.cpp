@@ -2,6 +2,7 @@
 #include "base/warning_texts.h"
 
 #include "app/console.h"
+#include "app/whole_changes.h"
 #include "config_file/backups.h"
 #include "config_file/config_files.h"
 #include "model/system_model.h"
@@ -59,8 +60,7 @@ void tick(QButtonGroup* g, int id)
 
 } // namespace
 
-SystemPage::SystemPage(Console& console, std::function<int()> save, QWidget* parent)
-    : QWidget(parent), c_(console), save_(std::move(save))
+SystemPage::SystemPage(Console& console, QWidget* parent) : QWidget(parent), c_(console)
 {
     setObjectName(QStringLiteral("systemPage"));
     // The page scrolls rather than clipping its captions in a narrow window.
@@ -280,32 +280,6 @@ void SystemPage::applyEnabling()
     clrGroupOnly_->setEnabled(mode == 0 || (mode == 2 && c_.model().ChkAllUnitsVersionNew(330)));
 }
 
-bool SystemPage::saveBeforeWholeChange()
-{
-    ConfigFiles& files = c_.configFiles();
-    if (!c_.backups().autoBackup) {
-        const MessageTables& t = c_.texts();
-        QString q;
-        if (files.filename.isEmpty())
-            q = t.text(MsgTable::WarMsgs, WarningText::SaveBeforeChange) +
-                t.text(MsgTable::WarMsgs, WarningText::AskSaveToNewFile);
-        else if (files.set_changed)
-            q = t.text(MsgTable::WarMsgs, WarningText::UnsavedChanges) +
-                t.text(MsgTable::WarMsgs, WarningText::SaveBeforeChange) +
-                t.text(MsgTable::WarMsgs, WarningText::AskSaveToFile) + QStringLiteral("\r'") + files.filename +
-                QStringLiteral("'");
-        if (!q.isEmpty()) {
-            const DialogResult r = c_.ui().ShowWarningDialog(q, DialogButtons::YesNoCancel, DialogIcon::Warning, false);
-            if (r == DialogResult::Cancel || r == DialogResult::None)
-                return false;
-            if (r == DialogResult::Yes && (!save_ || save_() != kOk))
-                return false;
-        }
-    }
-    files.SaveFileAuto(false, false);
-    return true;
-}
-
 void SystemPage::setMasterClock()
 {
     ActionBracket action(c_, ActionId::MasterClock);
@@ -334,11 +308,7 @@ void SystemPage::initAllChannelParams()
     ActionBracket action(c_, ActionId::InitChannelParams);
     if (!action)
         return;
-    if (saveBeforeWholeChange()) {
-        const int option = initCpg_->isChecked() ? 0x11 : 0x01;
-        if (c_.unitSettings().CmdInitAllChParams(option) == kOk)
-            c_.configFiles().ResetFileNameAndChanged();
-    }
+    c_.wholeChanges().initAllChannelParams(initCpg_->isChecked());
     action.end(ActionResult::Unchanged);
     fill();
     Q_EMIT systemChanged();
@@ -351,7 +321,7 @@ void SystemPage::initNames()
         return;
     const int bits =
         (nameCh_->isChecked() ? 1 : 0) | (nameUnit_->isChecked() ? 2 : 0) | (nameRtno_->isChecked() ? 4 : 0);
-    const int rc = bits ? c_.names().InitNames(bits) : 0;
+    const int rc = bits ? c_.wholeChanges().initNames(bits) : 0;
     action.end(rc == kOk ? ActionResult::Changed : ActionResult::Unchanged);
     fill();
     Q_EMIT systemChanged();
@@ -362,18 +332,10 @@ void SystemPage::clearAllRoutings()
     ActionBracket action(c_, ActionId::ClearRoutings);
     if (!action)
         return;
-    if (saveBeforeWholeChange()) {
-        if (clrGroupOnly_->isChecked()) {
-            c_.groupRouting().CmdDelOnlyAllGrpNos();
-        } else {
-            const uint8_t option = uint8_t((clrIntercom_->isChecked() ? 2 : 1) | (clrGpi_->isChecked() ? 0 : 4));
-            if (c_.routingEdits().CmdDelAllRoutings(option) == kOk) {
-                c_.configFiles().ResetFileNameAndChanged();
-                if (clrIntercom_->isChecked())
-                    c_.unitSettings().CmdInitAllChParams(0x10);
-            }
-        }
-    }
+    if (clrGroupOnly_->isChecked())
+        c_.wholeChanges().clearGroupNumbers();
+    else
+        c_.wholeChanges().clearAllRoutings(clrIntercom_->isChecked(), clrGpi_->isChecked());
     action.end(ActionResult::Unchanged);
     fill();
     Q_EMIT systemChanged();

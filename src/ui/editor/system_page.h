@@ -27,7 +27,7 @@ class SystemPage : public QWidget {
     Q_OBJECT
 public:
     // `save` saves the configuration as File > Save does (1 = saved).
-    SystemPage(Console& console, std::function<int()> save, QWidget* parent = nullptr);
+    explicit SystemPage(Console& console, QWidget* parent = nullptr);
 
     // Reads the clock and serial settings from the units (off-line: from the model), then fills the page.
     void updateSystemParams(bool updSer, bool updClk);
@@ -54,13 +54,10 @@ Q_SIGNALS:
     void systemChanged();
 
 private:
-    // The save prompt before a change of the whole system; false: stop.
-    bool saveBeforeWholeChange();
     void applyEnabling();
     QString text(int index, const char* fallback) const;
 
     Console& c_;
-    std::function<int()> save_;
     EditorEnabling enabling_;
     QComboBox* master_ = nullptr;
     QButtonGroup* source_ = nullptr;

@@ -2,6 +2,7 @@
 #include "base/log_line.h"
 
 #include "app/console.h"
+#include "app/whole_changes.h"
 #include "base/message_tables.h"
 #include "config_file/config_files.h"
 #include "model/channel_rows.h"
@@ -416,7 +417,7 @@ int32_t RoutingListSession::apply()
     c_.configFiles().set_changed = true;
     c_.feed().publish(ChangeKind::File);
     logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 23), LogColour::WhiteSmoke);
-    c_.configFiles().SaveFileAuto(false, false);
+    c_.wholeChanges().begin(WholeChange::RoutingListApply);
     const int32_t r = c_.routingEdits().ExecuteWholeRoutings(false);
     if (r == 1) {
         logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
