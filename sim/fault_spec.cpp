@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <cstdint>
 
 namespace sim {
 
@@ -13,16 +14,70 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+std::optional<uint64_t> number(const QString& text, uint64_t max)
+{
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
+                                                                                   : text.toULongLong(&ok, 10);
+    if (!ok || v > max)
+        return std::nullopt;
+    return v;
+}
+
+// "C[:after=K][:drop][:code=E]"
+std::optional<AimedFault> parseAimed(const QString& value, QString* error)
+{
+    const QStringList parts = value.split(QLatin1Char(':'));
+    AimedFault a;
+    const auto cmd = number(parts.front().trimmed(), 255);
+    if (!cmd) {
+        setError(error,
+                 QStringLiteral("fail-cmd \"%1\" is not a command code (0 to 255, e.g. 0x17)").arg(parts.front()));
+        return std::nullopt;
+    }
+    a.command = int(*cmd);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString part = parts[i].trimmed();
+        if (part == QLatin1String("drop")) {
+            a.drop = true;
+            continue;
+        }
+        const bool isAfter = part.startsWith(QLatin1String("after="));
+        const bool isCode = part.startsWith(QLatin1String("code="));
+        const auto v = (isAfter || isCode)
+                           ? number(part.mid(part.indexOf(QLatin1Char('=')) + 1), isCode ? 255 : UINT64_MAX)
+                           : std::nullopt;
+        if (!v) {
+            setError(error, QStringLiteral("fail-cmd part \"%1\" is not after=K, drop or code=E").arg(part));
+            return std::nullopt;
+        }
+        if (isAfter)
+            a.after = *v;
+        else
+            a.code = uint8_t(*v);
+    }
+    return a;
+}
+
 } // namespace
 
 QString FaultSpec::toString() const
 {
-    return QStringLiteral("drop=%1,badsum=%2,echo=%3,garbage=%4,seed=%5")
-        .arg(drop, 0, 'g', 17)
-        .arg(badsum, 0, 'g', 17)
-        .arg(echo, 0, 'g', 17)
-        .arg(garbage, 0, 'g', 17)
-        .arg(seed);
+    QString s = QStringLiteral("drop=%1,badsum=%2,echo=%3,garbage=%4,seed=%5")
+                    .arg(drop, 0, 'g', 17)
+                    .arg(badsum, 0, 'g', 17)
+                    .arg(echo, 0, 'g', 17)
+                    .arg(garbage, 0, 'g', 17)
+                    .arg(seed);
+    if (aimed.active())
+        s += QStringLiteral(",fail-cmd=0x%1:after=%2%3:code=%4")
+                 .arg(aimed.command, 2, 16, QLatin1Char('0'))
+                 .arg(aimed.after)
+                 .arg(aimed.drop ? QStringLiteral(":drop") : QString())
+                 .arg(aimed.code);
+    return s;
 }
 
 std::optional<FaultSpec> parseFaultSpec(const QString& text, QString* error)
@@ -33,7 +88,7 @@ std::optional<FaultSpec> parseFaultSpec(const QString& text, QString* error)
         return std::nullopt;
     }
     FaultSpec spec;
-    bool seen[5] = {false, false, false, false, false};
+    bool seen[6] = {false, false, false, false, false, false};
     const QStringList items = trimmed.split(QLatin1Char(','));
     for (const QString& rawItem : items) {
         const QString item = rawItem.trimmed();
@@ -48,14 +103,16 @@ std::optional<FaultSpec> parseFaultSpec(const QString& text, QString* error)
         }
         const QString key = item.left(eq).trimmed();
         const QString value = item.mid(eq + 1).trimmed();
-        static const char* const kKeys[5] = {"drop", "badsum", "echo", "garbage", "seed"};
+        static const char* const kKeys[6] = {"drop", "badsum", "echo", "garbage", "seed", "fail-cmd"};
         int k = -1;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             if (key == QLatin1String(kKeys[i]))
                 k = i;
         }
         if (k < 0) {
-            setError(error, QStringLiteral("unknown fault \"%1\" (known: drop, badsum, echo, garbage, seed)").arg(key));
+            setError(
+                error,
+                QStringLiteral("unknown fault \"%1\" (known: drop, badsum, echo, garbage, seed, fail-cmd)").arg(key));
             return std::nullopt;
         }
         if (seen[k]) {
@@ -66,6 +123,13 @@ std::optional<FaultSpec> parseFaultSpec(const QString& text, QString* error)
         if (value.isEmpty()) {
             setError(error, QStringLiteral("fault \"%1\" has an empty value").arg(key));
             return std::nullopt;
+        }
+        if (k == 5) {
+            const auto aimed = parseAimed(value, error);
+            if (!aimed)
+                return std::nullopt;
+            spec.aimed = *aimed;
+            continue;
         }
         if (k == 4) {
             bool ok = false;

@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     sim::SimSystem system(std::move(topology), uint32_t(o.pty.link.faults.seed));
     if (o.bootloader)
         system.enterBootLoader();
+    system.setAimedFault(o.pty.link.faults.aimed);
     if (o.listen) {
         sim::TcpServer server(system, o.tcp);
         server.setEventSink([](const QString& line) { printLine(stdout, line); });

@@ -53,7 +53,9 @@ SimCommandLine parseSimCommandLine(const QStringList& args)
                                   QStringLiteral("PATH"));
     const QCommandLineOption faults(QStringLiteral("faults"),
                                     QStringLiteral("Injects faults: drop=P,badsum=P,echo=P,garbage=P,seed=N "
-                                                   "(probabilities 0 to 1, any subset)."),
+                                                   "(probabilities 0 to 1, any subset), and fail-cmd=C[:after=K]"
+                                                   "[:drop][:code=E]: request K+1 of command C is refused with "
+                                                   "unit error E (2) and not carried out, or unanswered, once."),
                                     QStringLiteral("SPEC"));
     const QCommandLineOption pace(QStringLiteral("pace"),
                                   QStringLiteral("Sends at the speed of the real line (38400 baud, 8O1)."));

@@ -21,6 +21,20 @@ SimSystem::SimSystem(SimTopology topology, uint32_t seed)
 
 SimSystem::~SimSystem() = default;
 
+void SimSystem::setAimedFault(const AimedFault& fault)
+{
+    std::lock_guard lk(m_);
+    aimed_ = fault;
+    aimedSeen_ = 0;
+    aimedStruck_ = false;
+}
+
+bool SimSystem::aimedFaultStruck() const
+{
+    std::lock_guard lk(m_);
+    return aimedStruck_;
+}
+
 void SimSystem::feed(const uint8_t* data, size_t n)
 {
     if (!data || n == 0)
@@ -53,7 +67,15 @@ void SimSystem::feed(const uint8_t* data, size_t n)
             pending_.push_back(b);
             if (kind_ == Pending::Binary) {
                 if (pending_.size() == size_t(pending_[0]) + 3) {
-                    Bytes answer = core_->answerFrame(pending_);
+                    Bytes answer;
+                    if (aimed_.active() && !aimedStruck_ && pending_[1] == aimed_.command &&
+                        aimedSeen_++ == aimed_.after) {
+                        aimedStruck_ = true;
+                        if (!aimed_.drop)
+                            answer = errorFrame(aimed_.code);
+                    } else {
+                        answer = core_->answerFrame(pending_);
+                    }
                     outbox_.push_back({std::move(pending_), std::move(answer)});
                     pending_.clear();
                     kind_ = Pending::None;

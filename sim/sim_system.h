@@ -4,6 +4,7 @@
 // time move meters and updates. Thread-safe: one internal lock, never held while the answer sink runs.
 
 #include "sim/device_core.h"
+#include "sim/fault_spec.h"
 #include "sim/responder.h"
 #include "sim/topology.h"
 
@@ -55,6 +56,10 @@ public:
     void setStatusFlags(uint8_t flags);
     // The connected unit has lost its firmware: only the boot loader answers (texts only).
     void enterBootLoader();
+    // Refuses (or leaves unanswered) one request of one command, undone; see AimedFault. Counting starts
+    // now. True once it has struck.
+    void setAimedFault(const AimedFault& fault);
+    bool aimedFaultStruck() const;
 
     // --- program updates ---------------------------------------------------------------------
     void setUpdateTiming(const SimUpdateTiming& t);
@@ -75,6 +80,9 @@ private:
     bool afterText_ = false; // the last request was text: a CR or LF now is its line end
     Bytes fileBlock_;        // file records collected for the current exchange
     std::deque<Exchange> outbox_;
+    AimedFault aimed_;
+    uint64_t aimedSeen_ = 0;
+    bool aimedStruck_ = false;
     bool draining_ = false;
 };
 

@@ -208,6 +208,47 @@ TEST_F(ApplyOnLine, RoutingAloneKeepsTheGpiNumbersOfTheUnits)
 
 // OFF-LINE: the load fills the temporary model; the next polling step (state 10, for a backup 12) makes
 // it the live one. The file comes from the on-line console; a second console without a port loads it.
+// The step after the routings' deletion fails on the units (their execute command is refused once): the
+// load stops, and the units get back the routing they had before it, not the file's and not none.
+TEST_F(ApplyOnLine, ALoadFailingAfterTheDeleteEndsWithTheOldRoutingOnTheUnits)
+{
+    const QString file = dir.filePath(QStringLiteral("demo.csv"));
+    ASSERT_EQ(console->configFiles().saveAs(file, 4), 1);
+    VxbUnit* stage = console->model().unitById(0);
+    ASSERT_NE(stage, nullptr);
+    stage->VxbMod(1)->rtnoT[7] = 50; // B ch 8 joins number 50: the routing before the load
+    ASSERT_EQ(console->routingEdits().ExecuteWholeRoutings(false), 1);
+    const sim::SimTopology before = system.snapshot();
+    ASSERT_EQ(before.unitById(0)->slots[1].rtno[7], 50);
+
+    system.setAimedFault(sim::AimedFault{0x17, 0, false, 2}); // the load's own execute of the file's routing
+    console->configFiles().set_changed = true;
+    ui.answers.push_back(DialogResult::No); // not saved first
+    const int r = console->configFiles().OpenCsvFile(false, file, false);
+    EXPECT_EQ(r, LoadResult::ApplyFailed) << console->configFiles().loadErrorText(r).toStdString();
+    EXPECT_TRUE(system.aimedFaultStruck());
+    EXPECT_TRUE(logHas(ui, console->texts().text(MsgTable::CurrStsStrs, 72)));
+
+    const sim::SimTopology after = system.snapshot();
+    ASSERT_EQ(after.units.size(), before.units.size());
+    for (size_t i = 0; i < before.units.size(); ++i) {
+        const sim::SimUnit& a = after.units[i];
+        const sim::SimUnit& b = before.units[i];
+        for (size_t k = 0; k < b.slots.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "unit " << int(b.id) << " slot " << k);
+            EXPECT_EQ(a.slots[k].rtno, b.slots[k].rtno);
+            EXPECT_EQ(a.slots[k].groups, b.slots[k].groups);
+            EXPECT_EQ(a.slots[k].intcmRtno, b.slots[k].intcmRtno);
+        }
+        ASSERT_EQ(a.boxes.size(), b.boxes.size());
+        for (size_t x = 0; x < b.boxes.size(); ++x) {
+            if (b.boxes[x].type == sim::box::Remote)
+                continue; // its microphone's number is not one the console reads (see above)
+            EXPECT_EQ(a.boxes[x].rtno, b.boxes[x].rtno) << "unit " << int(b.id) << " box " << int(b.boxes[x].id);
+        }
+    }
+}
+
 TEST_F(ApplyOnLine, OffLineTheNextPollingStepTakesTheLoadedFileOver)
 {
     const QString file = dir.filePath(QStringLiteral("demo.csv"));

@@ -19,7 +19,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         QString error;
-        ASSERT_TRUE(sim.start({QStringLiteral("--demo")}, &error)) << error.toStdString();
+        ASSERT_TRUE(sim.start(QStringList{QStringLiteral("--demo")} + simArgs, &error)) << error.toStdString();
         cli.port = sim.port();
     }
     // Per-user data of the programs stays inside the test's folder.
@@ -45,6 +45,7 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << args.join(QLatin1Char(' ')).toStdString() << ": " << r.err.toStdString();
     }
 
+    QStringList simArgs; // more options of the simulator (its faults)
     QTemporaryDir dir;
     cvm::test::SimProcess sim;
     cvm::test::CvmctlRig cli{dir.path()};
@@ -124,6 +125,34 @@ TEST_F(ApplyCvmctl, AnotherMakeUpIsAppliedOnlyWithYes)
     const QByteArray after = saveSystem(QStringLiteral("after.csv"));
     EXPECT_TRUE(after.contains("\r\n,1,VXB-64,Other\r\n"));
     EXPECT_TRUE(after.contains("\r\n,,f,AES3 OUT,8,"));
+}
+
+// The simulator refuses the second execute command it gets: the first is the operator's own routing
+// change, the second the apply's, right after it deleted the routings.
+class ApplyCvmctlFailingAfterTheDelete : public ApplyCvmctl {
+protected:
+    void SetUp() override
+    {
+        simArgs = {QStringLiteral("--faults"), QStringLiteral("fail-cmd=0x17:after=1")};
+        ApplyCvmctl::SetUp();
+    }
+};
+
+TEST_F(ApplyCvmctlFailingAfterTheDelete, TheUnitsKeepTheRoutingTheyHadBeforeTheApply)
+{
+    const QByteArray original = saveSystem(QStringLiteral("demo.csv"));
+    ASSERT_FALSE(original.isEmpty());
+    run({QStringLiteral("route"), QStringLiteral("50"), QStringLiteral("--from"), QStringLiteral("1.B.8"),
+         QStringLiteral("--to"), QStringLiteral("3.C.8"), QStringLiteral("--force")});
+    const QByteArray routed = saveSystem(QStringLiteral("routed.csv"));
+    ASSERT_NE(routed, original);
+
+    const CliRun r =
+        cvmctl({QStringLiteral("apply"), dir.filePath(QStringLiteral("demo.csv")), QStringLiteral("--yes")}, true);
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("applied")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("the routing of the system before the load was sent again")) << r.err.toStdString();
+    EXPECT_EQ(saveSystem(QStringLiteral("after.csv")), routed) << "neither the file's routing nor none";
 }
 
 } // namespace

@@ -89,4 +89,49 @@ TEST(FaultSpecParse, TextFormReadsBackAsTheSameSpec)
     EXPECT_TRUE(back->any());
 }
 
+TEST(FaultSpecParse, AnAimedFault)
+{
+    const struct {
+        const char* text;
+        int command;
+        uint64_t after;
+        bool drop;
+        int code;
+    } good[] = {
+        {"fail-cmd=0x17", 0x17, 0, false, 2},
+        {"fail-cmd=0x10:after=3", 0x10, 3, false, 2},
+        {"drop=0.1,fail-cmd=25:after=0:drop", 25, 0, true, 2},
+        {"fail-cmd=0x19:code=0x08:after=12", 0x19, 12, false, 8},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.text);
+        QString error;
+        const auto spec = parseFaultSpec(QString::fromLatin1(c.text), &error);
+        ASSERT_TRUE(spec.has_value()) << error.toStdString();
+        EXPECT_EQ(spec->aimed.command, c.command);
+        EXPECT_EQ(spec->aimed.after, c.after);
+        EXPECT_EQ(spec->aimed.drop, c.drop);
+        EXPECT_EQ(spec->aimed.code, c.code);
+        EXPECT_TRUE(spec->any());
+        const auto back = parseFaultSpec(spec->toString(), nullptr);
+        ASSERT_TRUE(back.has_value()) << spec->toString().toStdString();
+        EXPECT_EQ(back->aimed.command, c.command);
+        EXPECT_EQ(back->aimed.after, c.after);
+        EXPECT_EQ(back->aimed.drop, c.drop);
+        EXPECT_EQ(back->aimed.code, c.code);
+    }
+    const char* const bad[] = {"fail-cmd=",
+                               "fail-cmd=0x100",
+                               "fail-cmd=x",
+                               "fail-cmd=0x17:after=-1",
+                               "fail-cmd=0x17:later=2",
+                               "fail-cmd=0x17:code=300",
+                               "fail-cmd=1,fail-cmd=2"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(parseFaultSpec(QString::fromLatin1(text), nullptr).has_value());
+    }
+    EXPECT_EQ(FaultSpec{}.toString(), QStringLiteral("drop=0,badsum=0,echo=0,garbage=0,seed=1"));
+}
+
 } // namespace

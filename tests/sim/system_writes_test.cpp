@@ -306,3 +306,36 @@ TEST(SystemWrites, MissingMadiChannelsAt96kHz)
     EXPECT_EQ(h.ask(presetLrn(0, 7, 40, 0, 9)), withSum({0x01, 0x81, 0x02}));
     EXPECT_EQ(h.ask(presetLrn(0, 7, 70, 0, 9)), kAck);
 }
+
+// An aimed fault strikes exactly one request of one command: refused with a unit error and not carried
+// out (or unanswered), while the requests before and after it are served as usual.
+TEST(SystemWrites, AnAimedFaultRefusesOneRequestOfOneCommandUndone)
+{
+    struct Case {
+        const char* what;
+        sim::AimedFault fault;
+        Bytes struck; // the answer to the second execute
+    };
+    const std::vector<Case> cases = {
+        {"refused", {0x17, 1, false, 2}, withSum({0x01, 0x81, 0x02})},
+        {"refused with code 8", {0x17, 1, false, 8}, withSum({0x01, 0x81, 0x08})},
+        {"dropped", {0x17, 1, true, 2}, Bytes{}},
+    };
+    const Bytes readOut = withSum({0x02, 0x2D, 0x03, 0x01});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Harness h;
+        h.sys.setAimedFault(k.fault);
+        h.ask(presetLrn(3, 1, 1, 0, 2));
+        EXPECT_EQ(h.ask(withSum({0x00, 0x17})), kAck);
+        h.ask(presetLrn(3, 1, 2, 0, 2));
+        EXPECT_FALSE(h.sys.aimedFaultStruck());
+        EXPECT_EQ(h.ask(withSum({0x00, 0x17})), k.struck);
+        EXPECT_TRUE(h.sys.aimedFaultStruck());
+        EXPECT_EQ(h.sys.executeCount(), 1) << "the refused execute was not carried out";
+        EXPECT_EQ(h.sys.pendingPresets(), 1u);
+        EXPECT_EQ(numbers(h.ask(readOut), 4), (std::vector<int>{1, 2, 0, 2}));
+        EXPECT_EQ(h.ask(withSum({0x00, 0x17})), kAck) << "it strikes once";
+        EXPECT_EQ(numbers(h.ask(readOut), 4), (std::vector<int>{1, 2, 2, 2}));
+    }
+}
