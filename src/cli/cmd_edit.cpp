@@ -4,6 +4,7 @@
 #include "app/console.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
+#include "cli/param_session.h"
 #include "config_file/config_files.h"
 #include "config_file/csv_cells.h"
 #include "link/commands.h"
@@ -229,6 +230,17 @@ int runEdit(CliContext& ctx, const QStringList& argsIn)
         if (!need(3) || !unitNumber(args[0], unit) || !boxIdArg(args[1], id) || !boxIdArg(args[2], id2))
             return usage(ctx, QStringLiteral("renumber-box N ID ID2"));
         r = editor.renumberBoxAt(unit, id, id2);
+    } else if (action == QLatin1String("name")) {
+        params::ChannelAddress a;
+        QString why;
+        if (!need(2) || !params::parseChannelAddress(args[0], a, &why))
+            return usage(ctx, why.isEmpty() ? QStringLiteral("name ADDR TEXT") : why);
+        why = nameChannel(*c, a, args[1]);
+        if (!why.isEmpty()) {
+            ctx.err << "cvmctl edit: name refused: " << why << "\n";
+            return kExitFailure;
+        }
+        r = OflResult::Ok;
     } else {
         return usage(ctx, QStringLiteral("unknown action \"%1\"").arg(action));
     }
@@ -265,7 +277,8 @@ const CommandRegistration reg({
         "None)\n"
         "  add-box N SLOT TYPE [--id ID] [--monitor 2|4] [--fader]   TYPE CMT BOX, RMT BOX, AUD BOX, AU8 IN, AU8 OUT\n"
         "  remove-box N ID\n"
-        "  renumber-box N ID ID2"),
+        "  renumber-box N ID ID2\n"
+        "  name ADDR TEXT             the channel's name (ADDR as for get and set: 1.A.1, 1.BX3.2, 2.D.1/2)"),
     false,
     runEdit,
 });

@@ -384,22 +384,7 @@ int setOther(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
             return refusedValue(ctx, s.console.texts().text(MsgTable::CurrStsStrs, 19));
         return linkResult(ctx, rc);
     }
-    // name
-    if (r.value.size() > kMaxNameChars)
-        return refusedValue(ctx, QStringLiteral("a name has at most %1 characters").arg(kMaxNameChars));
-    if (a.box) {
-        const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
-        if (s.names.changeBoxChName(a.unitId, bi, a.ch, r.value) != kOk)
-            return refusedValue(ctx, a.text() + QStringLiteral(" has no name"));
-        s.names.ApplyChNameChgBox(a.unitId, bi);
-        return kExitOk;
-    }
-    const Module* m = u.VxbMod(a.slot);
-    const int entry = m && m->type == mod::Intcm4W ? a.ch * 2 + (a.sub == 1 ? 1 : 0) : a.ch;
-    if (s.names.changeModChName(a.unitId, a.slot, entry, r.value) != kOk)
-        return refusedValue(ctx, a.text() + QStringLiteral(" has no name"));
-    s.names.ApplyChNameChgMod(a.unitId, a.slot);
-    return kExitOk;
+    return refusedValue(ctx, a.text() + QStringLiteral(" has no ") + key);
 }
 
 int runSet(CliContext& ctx, const QStringList& args)
@@ -432,6 +417,15 @@ int runSet(CliContext& ctx, const QStringList& args)
     if (r.key->kind == ParamKind::Toggle && !parseToggle(*r.key, r.value)) {
         ctx.err << "cvmctl set: " << key << " is on or off\n";
         return kExitUsage;
+    }
+    // Channel names live in the console and its configuration files, never in the units: a name set on a
+    // connection of this run would be gone when it ends, so it is not taken as if it lasted.
+    if (key == u"name") {
+        ctx.err << "cvmctl set: channel names are kept in configuration files, not in the units, so a name set\n"
+                   "here would be gone when cvmctl ends; nothing was changed. Write it into a configuration file\n"
+                   "with `cvmctl edit FILE name "
+                << args[0] << " TEXT` (and apply that file), or name a unit with `cvmctl unit-name`.\n";
+        return kExitFailure;
     }
     Console* c = ctx.connect();
     if (!c)
@@ -488,12 +482,39 @@ const CommandRegistration regSet({
     QStringLiteral("set ADDR KEY VALUE"),
     QStringLiteral("Changes one parameter and reads it back. Keys: gain (dB), phantom, pad, limiter, src,\n"
                    "power, termination (on/off), cpgain/K (dB, cross-point K of an intercom channel),\n"
-                   "madi-src, madi-legacy, madi-optical (on/off), direction (in/out), name (text).\n"
-                   "A value out of range is refused with the console's message and nothing is sent."),
+                   "madi-src, madi-legacy, madi-optical (on/off), direction (in/out).\n"
+                   "A value out of range is refused with the console's message and nothing is sent.\n"
+                   "Channel names are kept in configuration files, not in the units: name a channel with\n"
+                   "`cvmctl edit FILE name ADDR TEXT`; unit names (kept in the units) with `cvmctl unit-name`."),
     true,
     runSet,
 });
 
 } // namespace
+
+QString nameChannel(Console& console, const params::ChannelAddress& a, const QString& text)
+{
+    if (text.size() > kMaxNameChars)
+        return QStringLiteral("a name has at most %1 characters").arg(kMaxNameChars);
+    SystemModel& model = console.model();
+    const int idx = params::listIdxOf(model, a.unitId);
+    if (idx < 0)
+        return QStringLiteral("there is no unit %1 in the system").arg(a.unitId + 1);
+    VxbUnit& u = model.vxbs.units[size_t(idx)];
+    Names& names = console.names();
+    if (a.box) {
+        const uint8_t bi = u.idxOfBox(uint8_t(a.boxId));
+        if (names.changeBoxChName(a.unitId, bi, a.ch, text) != kOk)
+            return a.text() + QStringLiteral(" has no name");
+        names.ApplyChNameChgBox(a.unitId, bi);
+        return QString();
+    }
+    const Module* m = u.VxbMod(a.slot);
+    const int entry = m && m->type == mod::Intcm4W ? a.ch * 2 + (a.sub == 1 ? 1 : 0) : a.ch;
+    if (names.changeModChName(a.unitId, a.slot, entry, text) != kOk)
+        return a.text() + QStringLiteral(" has no name");
+    names.ApplyChNameChgMod(a.unitId, a.slot);
+    return QString();
+}
 
 } // namespace cvm::cli

@@ -46,4 +46,8 @@ public:
     UnitSettings& settings;
 };
 
+// Names one channel in the model (and the console's name backup, as the editor does); empty when done,
+// else why not.
+QString nameChannel(Console& console, const params::ChannelAddress& a, const QString& text);
+
 } // namespace cvm::cli

@@ -90,6 +90,48 @@ TEST(CvmctlEdit, RefusedEditsChangeNothing)
     EXPECT_TRUE(missing.err.contains("does not exist"));
 }
 
+// Channel names live in configuration files, never in the units: `edit FILE name` writes one there, where it
+// lasts (the next edit loads and saves it again); `set ADDR name` would have changed a model that is gone
+// when cvmctl ends, so it is refused, pointing to the lasting way, before anything is connected.
+TEST(CvmctlEdit, AChannelNameIsWrittenIntoTheFileAndSetPointsThere)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("names.csv");
+    ASSERT_EQ(cvmctl({"edit", file, "add-unit", "1", "VXB-64", "--name", "Stage"}).exitCode, 0);
+    ASSERT_EQ(cvmctl({"edit", file, "set-module", "1", "A", "MIC IN"}).exitCode, 0);
+    CliRun r = cvmctl({"edit", file, "name", "1.A.2", "Bühne 日本"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(cvmctl({"edit", file, "set-module", "1", "B", "LINE IN"}).exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(contents(file)).contains(",,a,MIC IN,4,Stage A: ch-1,Bühne 日本,Stage A: ch-3,"))
+        << contents(file).toStdString();
+
+    const QByteArray before = contents(file);
+    const struct {
+        QStringList args;
+        int exit;
+        const char* says;
+    } refused[] = {
+        {{"1.A.9", "x"}, 1, "has no name"},
+        {{"1.C.1", "x"}, 1, "has no name"},
+        {{"2.A.1", "x"}, 1, "no unit 2"},
+        {{"1.A.1", QString(33, QLatin1Char('n'))}, 1, "at most 32"},
+        {{"1.Q.1", "x"}, 2, ""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        r = cvmctl(QStringList{"edit", file, "name"} + c.args);
+        EXPECT_EQ(r.exitCode, c.exit);
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(contents(file), before);
+    }
+
+    r = cvmctl({"--mode", "control", "--port", dir.filePath("no-such-port"), "set", "1.A.2", "name", "Talk"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("kept in configuration files, not in the units")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cvmctl edit FILE name 1.A.2 TEXT")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("no-such-port")) << "refused before connecting: " << r.err.toStdString();
+}
+
 // Every edit runs its follow-up: the routing list and the free-number maps follow the units, so a 96 kHz
 // system that had too many routing numbers can be saved once a unit holding some of them is removed.
 TEST(CvmctlEdit, AnEditRebuildsTheRoutingNumbersInUse)
