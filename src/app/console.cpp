@@ -399,8 +399,17 @@ ConfigApplyTargets* Console::configApplyTargets()
     return configTargets_.get();
 }
 
+bool Console::setNameCodePage(const QString& codePage)
+{
+    if (!codePage.isEmpty() && !NameCodec(codePage).isValid())
+        return false;
+    config_.nameCodePage = codePage;
+    return applyNameCodePage(nameCulture_);
+}
+
 bool Console::applyNameCodePage(const QString& culture)
 {
+    nameCulture_ = culture;
     const QString wanted = config_.nameCodePage.isEmpty() ? defaultNameCodePage(culture) : config_.nameCodePage;
     const NameCodec codec(wanted);
     commands_->setNameCodec(codec);

@@ -119,6 +119,10 @@ public:
     // The code page of unit names for this culture (ConsoleConfig::nameCodePage when set); false when
     // the platform's converter does not know the set name (windows-1252 is used then).
     bool applyNameCodePage(const QString& culture);
+    // Changes the code page of unit names (and of configuration files without a byte-order mark) from now
+    // on; "" = the default of the culture in use. False, and nothing changed, when the platform's converter
+    // does not know the name.
+    bool setNameCodePage(const QString& codePage);
 
     // --- the polling cycle, driven from outside (a QTimer in the programs, direct calls in tests)
     void tick();
@@ -194,6 +198,7 @@ private:
 
     UiPort& realUi_;
     ConsoleConfig config_;
+    QString nameCulture_; // the culture the code page of unit names was last chosen for
     MessageTables texts_;
     ChangeFeed feed_; // before every engine: they publish into it
     StatusLog log_;

@@ -3,6 +3,7 @@
 
 #include "app/console.h"
 #include "link/commands.h"
+#include "link/name_codec.h"
 #include "model/const_data.h"
 #include "monitor/meters_display.h"
 #include "monitor/status_reader.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -53,6 +55,30 @@ QFrame* dashedLine(QWidget* parent)
 
 } // namespace
 
+QStringList usualNameCodePages()
+{
+    // Western and Japanese first (the two cultures of the console), then other single- and double-byte
+    // code pages a unit name may be written in.
+    static const char* const kNames[] = {"windows-1252", "shift_jis",    "cp932",      "euc-jp",      "windows-1250",
+                                         "windows-1251", "windows-1253", "iso-8859-1", "iso-8859-15", "gbk",
+                                         "big5",         "euc-kr",       "utf-8"};
+    QStringList out{kDefaultCodePageEntry};
+    for (const char* n : kNames)
+        if (NameCodec(QString::fromLatin1(n)).isValid())
+            out << QString::fromLatin1(n);
+    return out;
+}
+
+std::optional<QString> nameCodePageChoice(const QString& entry)
+{
+    const QString name = entry.trimmed();
+    if (name.isEmpty() || name == kDefaultCodePageEntry)
+        return QString();
+    if (!NameCodec(name).isValid())
+        return std::nullopt;
+    return name;
+}
+
 PreferencesWindow::PreferencesWindow(MainWindow& main, Console& console, QWidget* parent)
     : QWidget(parent, Qt::Window), main_(main), c_(console)
 {
@@ -90,6 +116,22 @@ void PreferencesWindow::build()
     for (QCheckBox* c : {showE2Mask_, clipDetection_, programUpdates_, opticalMeters_, haFromOutput_,
                          copyCrosspointGain_, autoBackup_})
         l1->addWidget(c);
+    auto* cp = new QHBoxLayout;
+    auto* cpLabel = new QLabel(QStringLiteral("Code page of unit names"), this);
+    cp->addWidget(cpLabel);
+    nameCodePage_ = new QComboBox(this);
+    nameCodePage_->setObjectName(QStringLiteral("nameCodePage"));
+    nameCodePage_->setEditable(true);
+    nameCodePage_->setInsertPolicy(QComboBox::NoInsert);
+    nameCodePage_->addItems(usualNameCodePages());
+    nameCodePage_->setToolTip(QStringLiteral("Unit names on the link and configuration files without a byte-order "
+                                             "mark; any name the system's converter knows may be typed"));
+    cpLabel->setBuddy(nameCodePage_);
+    cp->addWidget(nameCodePage_, 1);
+    l1->addLayout(cp);
+    codePageInUse_ = new QLabel(this);
+    codePageInUse_->setObjectName(QStringLiteral("codePageInUse"));
+    l1->addWidget(codePageInUse_);
 
     auto* g2 = new QGroupBox(mt(38, "CvmV2 && VXB Parameters"), this);
     auto* l2 = new QVBoxLayout(g2);
@@ -258,6 +300,9 @@ void PreferencesWindow::open(PreferencesFocus focus)
     copyCrosspointGain_->setChecked(mask & 0x0040);
     autoBackup_->setChecked(mask & 0x0080);
     routingNumber_->setText(QString::number(c_.model().AutoAssignNo + 1));
+    const QString codePage = main_.settings().nameCodePage;
+    nameCodePage_->setCurrentText(codePage.isEmpty() ? kDefaultCodePageEntry : codePage);
+    codePageInUse_->setText(QStringLiteral("In use: ") + c_.commands().nameCodec().codePage());
     for (QCheckBox* c : {setFaderThreshold_, setMonitorThreshold_, setLevelThresholds_, writeRoutingNumber_})
         c->setChecked(false);
     showThresholds();
@@ -437,6 +482,8 @@ void PreferencesWindow::applyAndClose()
     const int number = routingNumber_->text().trimmed().toInt(&ok);
     if (!ok)
         return;
+    if (!applyNameCodePage())
+        return;
     updatePrefValues(mask, number - 1, faderScale_->value(), monitorScale_->value(), levels);
     hide();
     logLine(61);
@@ -484,6 +531,28 @@ void PreferencesWindow::updatePrefValues(int mask, int aaNoMinusOne, int fader, 
         if (cmd.cmdSetLvlColThr(l[0], l[1], l[2]) == 1)
             c_.status().GetLvlLedColorThr(m.sysParams.lvlThrVariBM, m.sysParams.LvlThr);
     }
+}
+
+bool PreferencesWindow::applyNameCodePage()
+{
+    const QString typed = nameCodePage_->currentText();
+    const std::optional<QString> choice = nameCodePageChoice(typed);
+    if (!choice) {
+        c_.ui().ShowWarningDialog(QStringLiteral("The code page \"%1\" is not known to this system.\r"
+                                                 "Unit names stay in %2.")
+                                      .arg(typed.trimmed(), c_.commands().nameCodec().codePage()),
+                                  DialogButtons::Ok, DialogIcon::Warning, true);
+        nameCodePage_->setFocus();
+        return false;
+    }
+    QString& setting = main_.settings().nameCodePage;
+    if (*choice == setting)
+        return true;
+    setting = *choice;
+    c_.setNameCodePage(*choice);
+    c_.ui().AddStatusComment(QStringLiteral("Code page of unit names: ") + c_.commands().nameCodec().codePage(), 0x11,
+                             QStringLiteral("WhiteSmoke"));
+    return true;
 }
 
 void PreferencesWindow::cancelAndClose()

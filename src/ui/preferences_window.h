@@ -6,10 +6,13 @@
 
 #include "base/change_feed.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +46,14 @@ struct LevelThresholdView {
     std::array<bool, 3> varies{};
 };
 
+// The code page of unit names (and of configuration files without a byte-order mark): the usual names the
+// platform's converter knows, first the entry that stands for the default of the language.
+QStringList usualNameCodePages();
+inline const QString kDefaultCodePageEntry = QStringLiteral("(default of the language)");
+// What a chosen or typed entry sets: "" for the default entry or an empty text, the name itself when the
+// converter knows it, nothing for a name it does not know.
+std::optional<QString> nameCodePageChoice(const QString& entry);
+
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +83,7 @@ public:
     std::array<QSpinBox*, 3> levelBoxes() const { return {redLevel_, yellowLevel_, greenLevel_}; }
     QLabel* faderOnLabel() const { return faderOnLabel_; }
     QLabel* monitorLabel() const { return monitorLabel_; }
+    QComboBox* nameCodePage() const { return nameCodePage_; }
 
     void applyAndClose();
     void cancelAndClose();
@@ -85,6 +97,8 @@ private:
     void logLine(int index);
     int connectedVersion() const;
     void updatePrefValues(int mask, int aaNoMinusOne, int fader, int monitor, std::array<int, 3> levels);
+    // Takes the chosen code page; false (with a message) when the converter does not know it.
+    bool applyNameCodePage();
 
     MainWindow& main_;
     Console& c_;
@@ -109,6 +123,8 @@ private:
     QSpinBox* redLevel_ = nullptr;
     QSpinBox* yellowLevel_ = nullptr;
     QSpinBox* greenLevel_ = nullptr;
+    QComboBox* nameCodePage_ = nullptr;
+    QLabel* codePageInUse_ = nullptr;
     bool shown_ = false;
     ChangeFeed::Subscription feedSub_;
 };
