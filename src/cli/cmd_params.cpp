@@ -1,6 +1,7 @@
 // cvmctl get / set: every parameter of one channel, and changing one of them.
 
 #include "base/link_result.h"
+#include "base/status_texts.h"
 #include "cli/cli_ui_port.h"
 #include "cli/param_session.h"
 #include "model/const_data.h"
@@ -320,7 +321,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
             std::array<uint16_t, 4> mask{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
             mask[size_t(i / 16)] = uint16_t(~(1u << (i % 16)));
             return gainOutcome(ctx, s.intercom.ApplyIntcmGainChgBox(a.unitId, bi, true, mask), refused,
-                               texts.text(MsgTable::CurrStsStrs, 55));
+                               texts.text(MsgTable::CurrStsStrs, StatusText::InvalidCrosspointGain));
         }
         const auto t = s.mic.boxMicTarget(a.unitId, bi, a.ch);
         if (!t)
@@ -328,7 +329,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         s.mic.changeBoxGain(a.unitId, bi, a.ch, dB);
         const bool refused = !gain::isValidMicCode(*s.mic.pendingGain(*t));
         return gainOutcome(ctx, s.mic.ApplyMicGainChgBox(a.unitId, bi, true, uint8_t(~(1u << a.ch))), refused,
-                           texts.text(MsgTable::CurrStsStrs, 54));
+                           texts.text(MsgTable::CurrStsStrs, StatusText::InvalidGain));
     }
     Module* m = u.VxbMod(a.slot);
     if (!m)
@@ -346,7 +347,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         s.intercom.ChangingModIntcmGain(a.unitId, a.slot, index, code);
         const bool refused = cp ? !gain::isValidCpCode(code) : !gain::isValidIntcmInCode(code);
         return gainOutcome(ctx, s.intercom.ApplyIntcmGainChgMod(a.unitId, a.slot, true, ~(1u << index)), refused,
-                           texts.text(MsgTable::CurrStsStrs, 55));
+                           texts.text(MsgTable::CurrStsStrs, StatusText::InvalidCrosspointGain));
     }
     if (key == u"cpgain")
         return refusedValue(ctx, a.text() + QStringLiteral(" has no cross-point gains"));
@@ -361,7 +362,7 @@ int setLevel(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
     if (bitIdx >= 0 && bitIdx < 128)
         mask[size_t(bitIdx / 8)] = uint8_t(~(1u << (bitIdx % 8)));
     return gainOutcome(ctx, s.mic.ApplyMicGainChgMod(a.unitId, a.slot, MicParams::Refresh::Yes, true, mask), refused,
-                       texts.text(MsgTable::CurrStsStrs, 54));
+                       texts.text(MsgTable::CurrStsStrs, StatusText::InvalidGain));
 }
 
 int setOther(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
@@ -381,7 +382,7 @@ int setOther(CliContext& ctx, ParamSession& s, const SetRequest& r, int listIdx)
         bool out = false;
         const int rc = s.intercom.ReverseGpi(a.unitId, a.slot, a.ch, out);
         if (rc == kOk && out != *want)
-            return refusedValue(ctx, s.console.texts().text(MsgTable::CurrStsStrs, 19));
+            return refusedValue(ctx, s.console.texts().text(MsgTable::CurrStsStrs, StatusText::GpiDirectionLocked));
         return linkResult(ctx, rc);
     }
     return refusedValue(ctx, a.text() + QStringLiteral(" has no ") + key);

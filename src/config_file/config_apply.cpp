@@ -1,5 +1,6 @@
 #include "config_file/config_apply.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 #include "base/warning_texts.h"
 
 #include "base/clock.h"
@@ -325,8 +326,9 @@ int ConfigApply::SetTmpParamActually(uint16_t keys)
 int ConfigApply::restoreAfterFailure(const VxbList& previous, int result)
 {
     const bool ok = t_.restoreRoutings(previous) == 1;
-    ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, ok ? 72 : 73), LogMode::FullLine,
-                         ok ? LogColour::Yellow : LogColour::OrangeRed);
+    ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, ok ? StatusText::LoadFailedRoutingRestored
+                                                               : StatusText::LoadFailedRoutingInBackup),
+                         LogMode::FullLine, ok ? LogColour::Yellow : LogColour::OrangeRed);
     return result;
 }
 
@@ -396,7 +398,7 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
             if (const int r = t_.RdAllRtNoAndGrp(false, true); r != 1 && online())
                 return r;
         }
-        QString logLine = texts_.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ");
+        QString logLine = texts_.text(MsgTable::CurrStsStrs, StatusText::ClockChanged) + QStringLiteral(": ");
         for (const QString& i : items)
             logLine += InSqar(i);
         ui_.AddStatusComment(logLine, LogMode::FullLine, LogColour::WhiteSmoke);
@@ -416,7 +418,8 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
                           InSqar(master);
         if (ui_.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Warning, true) != DialogResult::Ok)
             return 0;
-        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ") + InSqar(master),
+        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, StatusText::ClockChanged) + QStringLiteral(": ") +
+                                 InSqar(master),
                              LogMode::FullLine, LogColour::WhiteSmoke);
         if (!state_.offLine()) {
             if (const int r = t_.cmdSetMasterClk(cur.ClkMstrUnit, cur.ClkSrc, cur.Fs); r != 1)
@@ -425,7 +428,8 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
     }
     if (model_.isMrx72System()) {
         clock_.sleepMs(3000);
-        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
+        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, StatusText::Completed), LogMode::FullLine,
+                             LogColour::Lightgreen);
     }
     chg_bm = bits;
     return 1;

@@ -1,6 +1,7 @@
 #include "config_file/config_files.h"
 #include "base/load_texts.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 #include "base/warning_texts.h"
 
 #include "base/clock.h"
@@ -572,14 +573,14 @@ int ConfigFiles::LoadCsvFile(const QString& path, bool bk, const LoadRequest& re
         return control && model_.sysParams_tmp.Fs != model_.sysParams.Fs ? RowError::RateDiffers : 0;
     };
     hooks.onMissingBox = [&](int, int unitId, int boxId) {
-        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 31) + QStringLiteral(": ") +
+        ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, StatusText::BoxInFileMissing) + QStringLiteral(": ") +
                                  InSqar(QStringLiteral("Unit Id: ") + QString::number(unitId + 1)) +
                                  InSqar(QStringLiteral("Box: ") + BoxIdStr(boxId)),
                              LogMode::FullLine, LogColour::Yellow);
     };
     hooks.onNameCut = [&](int line) {
         ui_.AddStatusComment(
-            texts_.text(MsgTable::CurrStsStrs, 71) + QStringLiteral(": ") +
+            texts_.text(MsgTable::CurrStsStrs, StatusText::NameShortened) + QStringLiteral(": ") +
                 InSqar(texts_.text(MsgTable::VxbStdText, 2) + QLatin1Char(' ') + QString::number(line)),
             LogMode::FullLine, LogColour::Yellow);
     };
@@ -735,7 +736,8 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
         if (state_.control()) {
             logLine(r == LoadResult::NamesOnly ? 53 : 46, bk ? fromBackup(path) : path);
             if (r != LoadResult::LoadedClockChanged)
-                ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
+                ui_.AddStatusComment(texts_.text(MsgTable::CurrStsStrs, StatusText::Completed), LogMode::FullLine,
+                                     LogColour::Lightgreen);
         }
     } else if (r != LoadResult::Nothing) {
         ui_.ShowWarningDialog(loadErrorText(r), DialogButtons::Ok, DialogIcon::Warning, true);

@@ -2,6 +2,7 @@
 #include "base/link_result.h"
 #include "base/log_line.h"
 #include "base/port_com_texts.h"
+#include "base/status_texts.h"
 #include "base/unit_comm_texts.h"
 
 #include <QStringEncoder>
@@ -561,7 +562,8 @@ QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
     QString s = vxb(UnitCommText::UnitReported) + colon;
     switch (code) {
     case int(LinkResult::GaveUp):
-        s += vxb(UnitCommText::InvalidResponse) + QStringLiteral(" -> ") + texts_.text(MsgTable::CurrStsStrs, 9);
+        s += vxb(UnitCommText::InvalidResponse) + QStringLiteral(" -> ") +
+             texts_.text(MsgTable::CurrStsStrs, StatusText::ConnectionLost);
         break;
     case 1:
         s += vxb(UnitCommText::NotSupported);

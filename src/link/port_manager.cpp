@@ -1,6 +1,7 @@
 #include "link/port_manager.h"
 #include "base/log_line.h"
 #include "base/port_com_texts.h"
+#include "base/status_texts.h"
 #include "base/warning_texts.h"
 
 #include "link/commands.h"
@@ -138,14 +139,15 @@ QString PortManager::portInvestigation(std::optional<QString>& pt)
             continue;
         if (nowPort_ == kNoPort) {
             for (const QString& found : candidates)
-                log(withPort(MsgTable::CurrStsStrs, 0, found), LogMode::FullLine, LogColour::WhiteSmoke);
+                log(withPort(MsgTable::CurrStsStrs, StatusText::PortFound, found), LogMode::FullLine,
+                    LogColour::WhiteSmoke);
             nowPort_ = c;
-            log(withPort(MsgTable::CurrStsStrs, 1, c), LogMode::NewLine, LogColour::WhiteSmoke);
+            log(withPort(MsgTable::CurrStsStrs, StatusText::Connecting, c), LogMode::NewLine, LogColour::WhiteSmoke);
             chosen = true;
             break;
         }
         if (c == nowPort_) {
-            log(withPort(MsgTable::CurrStsStrs, 1, c), LogMode::NewLine, LogColour::WhiteSmoke);
+            log(withPort(MsgTable::CurrStsStrs, StatusText::Connecting, c), LogMode::NewLine, LogColour::WhiteSmoke);
             chosen = true;
             break;
         }
@@ -156,7 +158,7 @@ QString PortManager::portInvestigation(std::optional<QString>& pt)
             CloseSerialPort();
         pt.reset();
         if (candidates.isEmpty())
-            log(text(MsgTable::CurrStsStrs, 5), LogMode::FullLine, LogColour::OrangeRed);
+            log(text(MsgTable::CurrStsStrs, StatusText::NoPortAvailable), LogMode::FullLine, LogColour::OrangeRed);
     }
     return nowPort_;
 }
@@ -166,10 +168,11 @@ int PortManager::ResetComPort(std::optional<QString>& pt)
     const QString chosen = portInvestigation(pt);
     int r = 0;
     if (chosen == kDetectZero) {
-        log(text(MsgTable::CurrStsStrs, 58), LogMode::FullLine, LogColour::OrangeRed);
+        log(text(MsgTable::CurrStsStrs, StatusText::NoPortOnComputer), LogMode::FullLine, LogColour::OrangeRed);
         r = kNoPorts;
     } else if (chosen == kDisconnected) {
-        log(withPort(MsgTable::CurrStsStrs, 9, nowPort_), LogMode::FullLine, LogColour::OrangeRed);
+        log(withPort(MsgTable::CurrStsStrs, StatusText::ConnectionLost, nowPort_), LogMode::FullLine,
+            LogColour::OrangeRed);
         r = kDeviceGone;
     } else if (chosen != kNoPort) {
         r = probe(chosen);
@@ -203,7 +206,7 @@ int PortManager::probe(const QString& port)
     if (r == 1) {
         const uint8_t code = engine_.rcvCmd()[1];
         if (code == 0x80 || code == 0x81) {
-            log(withPort(MsgTable::CurrStsStrs, 2, port), LogMode::FullLine, LogColour::WhiteSmoke);
+            log(withPort(MsgTable::CurrStsStrs, StatusText::Connected, port), LogMode::FullLine, LogColour::WhiteSmoke);
             return 1;
         }
         if (answerText().startsWith(kCommandFailed)) {
@@ -212,14 +215,15 @@ int PortManager::probe(const QString& port)
             const int result = int(answer == DialogResult::Yes ? LinkResult::UpdateAgreed : LinkResult::UpdateDenied);
             if (result == int(LinkResult::UpdateDenied))
                 updDenied_ = true;
-            log(withPort(MsgTable::CurrStsStrs, 3, port), LogMode::FullLine, LogColour::OrangeRed);
+            log(withPort(MsgTable::CurrStsStrs, StatusText::LinkRefused, port), LogMode::FullLine,
+                LogColour::OrangeRed);
             // The firmware update takes the port over; the search starts after it once the update is done.
             if (result == int(LinkResult::UpdateAgreed))
                 nowPort_ = kNoPort;
             return result;
         }
         // Some other device answered in text (it happened to put an "o" second): not a unit.
-        log(withPort(MsgTable::CurrStsStrs, 3, port), LogMode::FullLine, LogColour::OrangeRed);
+        log(withPort(MsgTable::CurrStsStrs, StatusText::LinkRefused, port), LogMode::FullLine, LogColour::OrangeRed);
         engine_.serialPort().close();
         nowPort_ = kNoPort;
         return kForeignAnswer;
@@ -233,7 +237,7 @@ int PortManager::probe(const QString& port)
                 msg.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
             engine_.ShowErrorMessage(msg, uint8_t(10 - r));
         }
-        log(withPort(MsgTable::CurrStsStrs, 9, port), LogMode::FullLine, LogColour::OrangeRed);
+        log(withPort(MsgTable::CurrStsStrs, StatusText::ConnectionLost, port), LogMode::FullLine, LogColour::OrangeRed);
         return r;
     }
     if (r == -9) {

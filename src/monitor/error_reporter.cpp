@@ -1,6 +1,7 @@
 #include "monitor/error_reporter.h"
 #include "base/log_line.h"
 #include "base/port_com_texts.h"
+#include "base/status_texts.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -290,7 +291,7 @@ int ErrorReporter::optionE21(const QString& tag)
         return -9;
     const int res = hooks_.sendErrorControl(variant(), static_cast<quint8>(unit), static_cast<quint8>(slot));
     if (res == 1)
-        log(texts_.text(MsgTable::CurrStsStrs, 56) + QStringLiteral(": ") +
+        log(texts_.text(MsgTable::CurrStsStrs, StatusText::ModuleRemovalAccepted) + QStringLiteral(": ") +
                 InSqar(QStringLiteral("Unit Id: ") + QString::number(unit + 1)) +
                 InSqar(QStringLiteral("Slot: ") + errorSlotLetter(slot)),
             LogColour::Yellow);
@@ -308,7 +309,7 @@ int ErrorReporter::optionE32(const QString& tag)
     const int res = hooks_.sendErrorControl(v, static_cast<quint8>(unit), static_cast<quint8>(kBoxSlotBase + box));
     if (res != 1)
         return res;
-    log(texts_.text(MsgTable::CurrStsStrs, 57) + QStringLiteral(": ") +
+    log(texts_.text(MsgTable::CurrStsStrs, StatusText::BoxRemovalAccepted) + QStringLiteral(": ") +
             InSqar(QStringLiteral("Unit Id: ") + QString::number(unit + 1)) +
             InSqar(QStringLiteral("Box: ") + BoxIdStr(box)),
         LogColour::Yellow);

@@ -1,5 +1,6 @@
 #include "monitor/mode_switch.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 #include "base/warning_texts.h"
 
 #include "base/message_tables.h"
@@ -146,7 +147,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
         s_.mode = kControl;
         if (old == kMonitor) {
             sys_.checkGroupMembersWithoutRtNo();
-            log(texts_.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
+            log(texts_.text(MsgTable::CurrStsStrs, StatusText::Completed), LogColour::Lightgreen);
         }
     } else if (newMode == kMonitor) {
         if (!ui_.askLeaveRoutingEditMode())
@@ -173,7 +174,7 @@ ModeChange ModeSwitch::SetOrUpdateModeSts(uint8_t newMode)
         sys_.clearRoutingNames();
     if (newMode != kOffLine)
         hadBeenOnline_ = true;
-    log(texts_.text(MsgTable::CurrStsStrs, 10) + QStringLiteral(" : ") + modeChgStr(old, newMode),
+    log(texts_.text(MsgTable::CurrStsStrs, StatusText::ModeChanged) + QStringLiteral(" : ") + modeChgStr(old, newMode),
         LogColour::WhiteSmoke);
     return ModeChange::Changed;
 }

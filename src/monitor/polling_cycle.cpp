@@ -1,6 +1,7 @@
 #include "monitor/polling_cycle.h"
 #include "base/link_result.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -325,7 +326,8 @@ void PollingCycle::checkStability()
     setInterval(kFastIntervalMs);
     if (s_.tickCnt % 10 == 0) {
         if (s_.stabilityCnt == 0)
-            log(texts_.text(MsgTable::CurrStsStrs, 27), LogMode::NewLine, LogColour::WhiteSmoke);
+            log(texts_.text(MsgTable::CurrStsStrs, StatusText::CheckingStability), LogMode::NewLine,
+                LogColour::WhiteSmoke);
         else
             log(QStringLiteral("\uFF0E"), kContinue, LogColour::WhiteSmoke);
         const int r = checkNetworkStability();
@@ -474,9 +476,10 @@ void PollingCycle::tickOffLine()
     } else {
         name = steps_.loadedFileName();
     }
-    log(texts_.text(MsgTable::CurrStsStrs, rtNames ? 53 : 46) + QStringLiteral(": [ ") + name + QStringLiteral(" ]"),
+    log(texts_.text(MsgTable::CurrStsStrs, rtNames ? StatusText::NamesLoaded : StatusText::FileLoaded) +
+            QStringLiteral(": [ ") + name + QStringLiteral(" ]"),
         LogMode::FullLine, LogColour::WhiteSmoke);
-    log(texts_.text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
+    log(texts_.text(MsgTable::CurrStsStrs, StatusText::Completed), LogMode::FullLine, LogColour::Lightgreen);
     s_.sysSts = PollState::Searching;
     s_.stepRunning = false;
 }
@@ -496,7 +499,7 @@ void PollingCycle::tickFirmwareUpdate()
         // A failed update ends this way too; its failure is in the log already, and "finished" would
         // tell the opposite.
         if (!s_.firmUpFailed) {
-            QString text = texts_.text(MsgTable::CurrStsStrs, 50);
+            QString text = texts_.text(MsgTable::CurrStsStrs, StatusText::FirmwareUpdateFinished);
             const QString firmwareWord = texts_.text(MsgTable::VxbStdText, 0);
             if (steps_.lastUpdateWasFpga() && !firmwareWord.isEmpty())
                 text.replace(firmwareWord, texts_.text(MsgTable::VxbStdText, 1));

@@ -1,5 +1,6 @@
 #include "monitor/status_reader.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 #include "base/warning_texts.h"
 
 #include "base/change_feed.h"
@@ -176,7 +177,7 @@ int StatusReader::readWholeSystemFrom(uint8_t from, uint8_t& flags)
     if (state_.control() && runStep(steps_.checkGroupMembers) != kOk)
         return -1;
     feed_.publish(ChangeKind::Firmware); // the update menus follow the system just read
-    logLine(texts_.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
+    logLine(texts_.text(MsgTable::CurrStsStrs, StatusText::Completed), LogColour::Lightgreen);
     return kOk;
 }
 

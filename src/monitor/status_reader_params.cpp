@@ -1,6 +1,7 @@
 // Slot status on-line and off-line, and the channel parameters of modules and boxes.
 
 #include "base/log_line.h"
+#include "base/status_texts.h"
 #include "monitor/status_reader.h"
 
 #include "base/change_feed.h"
@@ -247,7 +248,7 @@ int StatusReader::RdAllChannelParameters()
     }
     ui_.SetWaitCursor(false);
     if (rc == kOk)
-        logLine(texts_.text(MsgTable::CurrStsStrs, 6), LogColour::WhiteSmoke);
+        logLine(texts_.text(MsgTable::CurrStsStrs, StatusText::AllParamsRead), LogColour::WhiteSmoke);
     return rc;
 }
 

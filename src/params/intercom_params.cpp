@@ -1,5 +1,6 @@
 #include "params/intercom_params.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -102,7 +103,7 @@ int IntercomParams::applyGainCode(uint8_t& pend, uint8_t& cur, bool valid, const
         pend = cur;
         step = GainStep::Refused;
         p_.feed.publish(reset);
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 55), LogColour::Yellow);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::InvalidCrosspointGain), LogColour::Yellow);
         return kOk;
     }
     // Never the link off-line, whatever the caller asked: the model is the system.
@@ -369,7 +370,7 @@ int IntercomParams::ReverseGpi(int unitId, int slot, int ch, bool& out)
     out = m.grp_exslt_dir[size_t(ch)] != 0;
     if (ch < static_cast<int>(m.rtno.size()) && m.rtno[size_t(ch)] != 0) {
         // A contact with a GPI number keeps its direction; the configuration has not changed.
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 19), LogColour::WhiteSmoke);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::GpiDirectionLocked), LogColour::WhiteSmoke);
         return kOk;
     }
     out = !out;

@@ -1,5 +1,6 @@
 #include "params/mic_params.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -384,7 +385,7 @@ int MicParams::applyOne(const Target& t, bool& sent)
         p_.feed.publish(Change::of(ChangeKind::Pending, t.listIdx, t.where.box ? 20 + b->id : t.where.slot)
                             .onChannel(t.where.ch)
                             .withParams(ParamGain));
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 54), LogColour::Yellow);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::InvalidGain), LogColour::Yellow);
         return kOk;
     }
     if (!offLine()) {

@@ -1,5 +1,6 @@
 #include "params/names.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -137,7 +138,7 @@ int Names::ExecuteChangeUnitName(uint32_t uidxBm, bool& chg)
         p_.feed.publish(Change::of(ChangeKind::Pending, i).withParams(ParamName));
         p_.feed.publish(Change::of(ChangeKind::Names, i).withParams(ParamName));
         logLine(p_.ui,
-                p_.texts.text(MsgTable::CurrStsStrs, 42) + QStringLiteral(": ") +
+                p_.texts.text(MsgTable::CurrStsStrs, StatusText::UnitNameChanged) + QStringLiteral(": ") +
                     InSqar(QStringLiteral("Unit Id: ") + QString::number(u.id + 1)),
                 LogColour::WhiteSmoke);
     }
@@ -161,7 +162,7 @@ int Names::RdUnitNameAndSetChNames(int id)
         }
     }
     SetDefaultChNamesAll(false);
-    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 14), LogColour::WhiteSmoke);
+    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::UnitNamesRead), LogColour::WhiteSmoke);
     return kOk;
 }
 
@@ -341,7 +342,7 @@ int Names::ChNameChgMod(int unitId, int slot, int entry, const QString& newName,
     if (mark == Mark::Always || differs) {
         changed_ = true;
         const int ch = m.type == mod::Intcm4W ? entry / 2 : entry;
-        QString text = p_.texts.text(MsgTable::CurrStsStrs, 38) + QStringLiteral(": ") +
+        QString text = p_.texts.text(MsgTable::CurrStsStrs, StatusText::ChannelNameChanged) + QStringLiteral(": ") +
                        StrUidSltCh(p_.texts, unitId, slot, ch, 0);
         if (m.type == mod::Intcm4W)
             text += InSqar(entry % 2 ? QStringLiteral("T") : QStringLiteral("R"));
@@ -378,7 +379,7 @@ int Names::ChNameChgBox(int unitId, int boxIdx, int entry, const QString& newNam
     if (mark == Mark::Always || differs) {
         changed_ = true;
         logLine(p_.ui,
-                p_.texts.text(MsgTable::CurrStsStrs, 38) + QStringLiteral(": ") +
+                p_.texts.text(MsgTable::CurrStsStrs, StatusText::ChannelNameChanged) + QStringLiteral(": ") +
                     StrUidSltCh(p_.texts, unitId, 20 + b.id, entry, b.type) +
                     InSqar(QStringLiteral("Name: ") + newName),
                 LogColour::WhiteSmoke);
@@ -521,7 +522,8 @@ int Names::InitNames(int unitChRtno)
         bool chg = false;
         const int rc = ExecuteChangeUnitName(0xFFFFFFFFu, chg);
         if (rc != kOk) {
-            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 36), LogColour::OrangeRed);
+            logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::UnitNameChangeFailed),
+                    LogColour::OrangeRed);
             return rc;
         }
         p_.feed.publish(ChangeKind::Names);

@@ -1,5 +1,6 @@
 #include "params/param_parts.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/change_feed.h"
 #include "base/message_tables.h"
@@ -113,7 +114,7 @@ QString onOff(bool on)
 
 QString paramChangedLine(const MessageTables& texts, const QString& parts)
 {
-    return texts.text(MsgTable::CurrStsStrs, 43) + QStringLiteral(": ") + parts;
+    return texts.text(MsgTable::CurrStsStrs, StatusText::ParamChanged) + QStringLiteral(": ") + parts;
 }
 
 void logLine(UiPort& ui, const QString& text, const QString& colour)

@@ -1,5 +1,6 @@
 #include "params/unit_settings.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 #include "base/warning_texts.h"
 
 #include "base/change_feed.h"
@@ -260,7 +261,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
             if (cancelled)
                 return 0;
         }
-        QString line = p_.texts.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ");
+        QString line = p_.texts.text(MsgTable::CurrStsStrs, StatusText::ClockChanged) + QStringLiteral(": ");
         for (const QString& d : descs)
             line += InSqar(d);
         logLine(p_.ui, line, LogColour::WhiteSmoke);
@@ -280,7 +281,9 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
         q += QStringLiteral("\r\r") + InSqar(masterDesc);
         if (p_.ui.ShowWarningDialog(q, DialogButtons::OkCancel, DialogIcon::Question, true) != DialogResult::Ok)
             return 0;
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 45) + QStringLiteral(": ") + InSqar(masterDesc),
+        logLine(p_.ui,
+                p_.texts.text(MsgTable::CurrStsStrs, StatusText::ClockChanged) + QStringLiteral(": ") +
+                    InSqar(masterDesc),
                 LogColour::WhiteSmoke);
         if (!offLine) {
             SystemInfo again = cur;
@@ -291,7 +294,7 @@ int UnitSettings::SetTmpClkSettingsActually(bool loop, bool ovwr, int& chgBm)
     }
     if (model.isMrx72System()) {
         p_.clock.sleepMs(3000);
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::Completed), LogColour::Lightgreen);
     }
     chgBm = bits;
     return kOk;
@@ -338,10 +341,12 @@ int UnitSettings::changeSerialFormat(int formatIndex, uint16_t unitMask)
             rc = p_.reader.ReadSerialSetting();
     }
     if (rc == kOk)
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 37) + QStringLiteral(": ") + formatText(formatIndex),
+        logLine(p_.ui,
+                p_.texts.text(MsgTable::CurrStsStrs, StatusText::SerialProtocolSet) + QStringLiteral(": ") +
+                    formatText(formatIndex),
                 LogColour::WhiteSmoke);
     else
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 39), LogColour::OrangeRed);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::SerialProtocolFailed), LogColour::OrangeRed);
     p_.feed.publish(ChangeKind::SystemSettings);
     return rc;
 }
@@ -557,7 +562,9 @@ int UnitSettings::CmdInitAllChParams(int option)
         what << QStringLiteral("+48V/Pad/Limiter/Gain(Mic), SRC(AES3 In)");
     if (option & 0x10)
         what << QStringLiteral("C.P. Gain(Intercom)");
-    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 32) + QStringLiteral(": ") + what.join(QStringLiteral(", ")),
+    logLine(p_.ui,
+            p_.texts.text(MsgTable::CurrStsStrs, StatusText::InitialisingParams) + QStringLiteral(": ") +
+                what.join(QStringLiteral(", ")),
             LogColour::WhiteSmoke);
     int rc = kOk;
     if (p_.state.offLine())
@@ -567,10 +574,11 @@ int UnitSettings::CmdInitAllChParams(int option)
     if (rc == kOk)
         rc = readBackInitialised(option);
     if (rc != kOk) {
-        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 34), LogColour::OrangeRed);
+        logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::InitialisingParamsFailed),
+                LogColour::OrangeRed);
         return rc;
     }
-    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, 33), LogColour::WhiteSmoke);
+    logLine(p_.ui, p_.texts.text(MsgTable::CurrStsStrs, StatusText::ParamsInitialised), LogColour::WhiteSmoke);
     changed_ = true;
     p_.feed.publish(ChangeKind::File);
     p_.feed.publish(ChangeKind::ModuleParams);

@@ -3,6 +3,7 @@
 
 #include "base/log_line.h"
 #include "base/message_tables.h"
+#include "base/status_texts.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
@@ -45,7 +46,7 @@ int32_t GpiRouting::CmdPresetGpiNo(int unitId, int slot, int contact, int boxId,
             return r;
     }
     const MessageTables& texts = rn_.texts();
-    QString head = texts.text(MsgTable::CurrStsStrs, 40);
+    QString head = texts.text(MsgTable::CurrStsStrs, StatusText::RoutingNumberSet);
     head.replace(texts.text(MsgTable::RoutingListTexts, 4), texts.text(MsgTable::KeywordTexts, 15));
     const QString no = number == 255 ? InSqar(QStringLiteral("No: Err")) : noItem(texts, number);
     logLine(rn_.ui(),

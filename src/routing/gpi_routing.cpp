@@ -1,5 +1,6 @@
 #include "routing/gpi_routing.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -85,7 +86,7 @@ int32_t GpiRouting::check(std::vector<Contact> contacts, int unitId, int slotOrB
         Contact& c = contacts[i];
         const int32_t p = *c.pend;
         if ((!box || c.input) && (p < 0 || p > kMaxGpiNo)) {
-            QString t = texts.text(MsgTable::CurrStsStrs, 52);
+            QString t = texts.text(MsgTable::CurrStsStrs, StatusText::NumberRange);
             t.replace(QStringLiteral("256"), c.input ? QStringLiteral("128") : QStringLiteral("128, Err"));
             log(t);
             return -29;
@@ -140,8 +141,9 @@ int32_t GpiRouting::preset(std::vector<Contact>& contacts, int unitId, int slot,
             rn_.publishFor(ChangeKind::Pending, unitId, boxId == 31 ? slot : kBoxSlotBase + boxId,
                            ParamRoutingNumber | ParamGroup);
             logLine(rn_.ui(),
-                    inUse ? texts.text(MsgTable::CurrStsStrs, 29) + QStringLiteral(": ") + InSqar(QString::number(n))
-                          : texts.text(MsgTable::CurrStsStrs, 52),
+                    inUse ? texts.text(MsgTable::CurrStsStrs, StatusText::NumberInUse) + QStringLiteral(": ") +
+                                InSqar(QString::number(n))
+                          : texts.text(MsgTable::CurrStsStrs, StatusText::NumberRange),
                     LogColour::Yellow);
             continue;
         }

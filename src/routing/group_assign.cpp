@@ -4,6 +4,7 @@
 
 #include "base/log_line.h"
 #include "base/message_tables.h"
+#include "base/status_texts.h"
 #include "base/ui_port.h"
 #include "base/warning_texts.h"
 #include "model/const_data.h"
@@ -165,7 +166,8 @@ int32_t GroupRouting::AssignRtNo2GrpMember(int grp, int member, bool& needsExecu
                     *own = r;
                 needsExecute = true;
             }
-            QString line = texts.text(MsgTable::CurrStsStrs, 40) + QStringLiteral(": ") + unitItem(rc.unit->id);
+            QString line = texts.text(MsgTable::CurrStsStrs, StatusText::RoutingNumberSet) + QStringLiteral(": ") +
+                           unitItem(rc.unit->id);
             if (rc.mod) {
                 line += slotItem(rc.slotOrBox) + QStringLiteral("[ Ch: ") + QString::number(rc.ch + 1) +
                         (rc.isIntercom() ? QStringLiteral("-in") : QString()) + QStringLiteral(" ]");
@@ -204,7 +206,9 @@ int32_t GroupRouting::AssignRtNo2GrpMember(int grp, int member, bool& needsExecu
                     lc.mod ? slotItem(lc.slotOrBox) + InSqar(QStringLiteral("Ch: ") + QString::number(lc.ch + 1))
                            : QStringLiteral("[ Box: ") + BoxIdStr(lc.box->id) + QStringLiteral(" ]") +
                                  QStringLiteral("[ Ch: ") + memberChText(lc) + QStringLiteral(" ]");
-                logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 47) + QStringLiteral(": ") + unitText + where,
+                logLine(rn_.ui(),
+                        texts.text(MsgTable::CurrStsStrs, StatusText::NoFreeListenInput) + QStringLiteral(": ") +
+                            unitText + where,
                         LogColour::Yellow);
                 continue;
             }
@@ -225,9 +229,9 @@ int32_t GroupRouting::AssignRtNo2GrpMember(int grp, int member, bool& needsExecu
             const QString no = lc.mod ? InSqar(QStringLiteral("No: ") + QString::number(r))
                                       : QStringLiteral("[ No: ") + QString::number(r) + QStringLiteral(" ]");
             logLine(rn_.ui(),
-                    texts.text(MsgTable::CurrStsStrs, 40) + QStringLiteral(": ") + unitText + where +
-                        QStringLiteral("[ Ch: ") + memberChText(lc) + QStringLiteral("-o") + QString::number(freeK) +
-                        QStringLiteral(" ]") + no,
+                    texts.text(MsgTable::CurrStsStrs, StatusText::RoutingNumberSet) + QStringLiteral(": ") + unitText +
+                        where + QStringLiteral("[ Ch: ") + memberChText(lc) + QStringLiteral("-o") +
+                        QString::number(freeK) + QStringLiteral(" ]") + no,
                     LogColour::WhiteSmoke);
         }
     }
@@ -345,7 +349,8 @@ QString GroupRouting::DtctDelGrpNoHasNoRtNo(bool del, bool& oldFirmware)
         }
         return text + QLatin1Char('\r');
     }
-    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 62), LogColour::WhiteSmoke);
+    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::RemovingMembersWithoutNumber),
+            LogColour::WhiteSmoke);
     GroupCounts counts{};
     model.InitTempGrpmemNum(counts);
     bool ok = true;
@@ -373,7 +378,7 @@ int32_t GroupRouting::CmdDelOnlyAllGrpNos()
 {
     SystemModel& model = rn_.model();
     const MessageTables& texts = rn_.texts();
-    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 68), LogColour::WhiteSmoke);
+    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::DeletingGroups), LogColour::WhiteSmoke);
     int32_t result = 1;
     for (int g = 1; g <= kMaxGroups && result == 1; ++g) {
         const RtGroup* grp = model.grplst.group(g);
@@ -404,9 +409,9 @@ int32_t GroupRouting::CmdDelOnlyAllGrpNos()
         int32_t pos = 0;
         RestructRtGrpUserList(GroupListRebuild{}, pos);
         rn_.RestructRoutingList();
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 69), LogColour::WhiteSmoke);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::GroupsDeleted), LogColour::WhiteSmoke);
     } else {
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 66), LogColour::OrangeRed);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::DeletingGroupsFailed), LogColour::OrangeRed);
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #include "routing/group_routing.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -149,15 +150,15 @@ int32_t GroupRouting::SetGrpRoutingCh(int unitId, int slotOrBox, int ch, GroupCo
     };
     const QString grpText = QStringLiteral("[ Grp: ") + QString::number(newG) + QStringLiteral(" ]");
     if (newG > kMaxGroups)
-        return refuse(texts.text(MsgTable::CurrStsStrs, 8));
+        return refuse(texts.text(MsgTable::CurrStsStrs, StatusText::GroupNumberRange));
     if (newG != 0 && counts[size_t(newG - 1)] >= kMaxGroupMembers)
-        return refuse(texts.text(MsgTable::CurrStsStrs, 7) + QStringLiteral(": ") + grpText);
+        return refuse(texts.text(MsgTable::CurrStsStrs, StatusText::GroupFull) + QStringLiteral(": ") + grpText);
 
     int32_t r = 1;
     if (consoleDrivesGroups(unitId)) {
         r = cmdSetRtGrpOneByOne(unitId, slotOrBox, ch, newG, oldG, needsExecute, loading);
         if (r == 0)
-            return refuse(texts.text(MsgTable::CurrStsStrs, 7) + QStringLiteral(": ") + grpText);
+            return refuse(texts.text(MsgTable::CurrStsStrs, StatusText::GroupFull) + QStringLiteral(": ") + grpText);
     } else {
         uint8_t slotByte = 0, chByte = 0;
         if (!rc.linkAddress(slotByte, chByte))
@@ -174,7 +175,7 @@ int32_t GroupRouting::SetGrpRoutingCh(int unitId, int slotOrBox, int ch, GroupCo
     }
     const QString grpWord = newG == 0 ? texts.text(MsgTable::VxbStdText, 3) : QString::number(newG);
     logLine(rn_.ui(),
-            texts.text(MsgTable::CurrStsStrs, 44) + QStringLiteral(": ") +
+            texts.text(MsgTable::CurrStsStrs, StatusText::GroupNumberChanged) + QStringLiteral(": ") +
                 StrUidSltCh(texts, unitId, slotOrBox, ch, rc.boxType()) + InSqar(QStringLiteral("Grp: ") + grpWord),
             LogColour::WhiteSmoke);
     if (newG != 0)
@@ -309,15 +310,15 @@ int32_t GroupRouting::ChkGrpMemCountAftRouted(int unitId, int slotOrBox)
             ++after[size_t(*pend - 1)];
     });
     if (tooHigh) {
-        logLine(rn_.ui(), rn_.texts().text(MsgTable::CurrStsStrs, 8), LogColour::Yellow);
+        logLine(rn_.ui(), rn_.texts().text(MsgTable::CurrStsStrs, StatusText::GroupNumberRange), LogColour::Yellow);
         return -2;
     }
     int32_t result = 1;
     for (int g = 0; g < kMaxGroups; ++g) {
         if (after[size_t(g)] > kMaxGroupMembers) {
             logLine(rn_.ui(),
-                    rn_.texts().text(MsgTable::CurrStsStrs, 7) + QStringLiteral(": [ Grp: ") + QString::number(g + 1) +
-                        QStringLiteral(" ]"),
+                    rn_.texts().text(MsgTable::CurrStsStrs, StatusText::GroupFull) + QStringLiteral(": [ Grp: ") +
+                        QString::number(g + 1) + QStringLiteral(" ]"),
                     LogColour::Yellow);
             result = -1;
         }

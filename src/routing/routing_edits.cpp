@@ -1,5 +1,6 @@
 #include "routing/routing_edits.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/message_tables.h"
 #include "model/const_data.h"
@@ -117,7 +118,7 @@ int32_t RoutingEdits::check(std::vector<Entry> all, int unitId, int slotOrBox)
     for (size_t i = 0; i < in.size(); ++i) {
         const int32_t p = *in[i].pend;
         if (p < 0 || p > kMaxRtNo) {
-            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), LogColour::Yellow);
+            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::NumberRange), LogColour::Yellow);
             return -29;
         }
         if (p == *in[i].cur || p == 0)
@@ -163,7 +164,7 @@ int32_t RoutingEdits::preset(std::vector<Entry>& entries, int unitId, int slotOr
         if (n < 0 || n > kMaxRtNo) {
             *e.pend = old;
             rn_.publishFor(ChangeKind::Pending, unitId, slotOrBox, ParamRoutingNumber | ParamGroup);
-            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 52), LogColour::Yellow);
+            logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::NumberRange), LogColour::Yellow);
             continue;
         }
         bool swap = false;

@@ -3,6 +3,7 @@
 
 #include "base/log_line.h"
 #include "base/message_tables.h"
+#include "base/status_texts.h"
 #include "base/ui_port.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
@@ -315,7 +316,7 @@ void RoutingEdits::cmdDelAllRoutingsOFL(uint8_t option)
 int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
 {
     const MessageTables& texts = rn_.texts();
-    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 24), LogColour::WhiteSmoke);
+    logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::DeletingRoutings), LogColour::WhiteSmoke);
     int32_t r = 1;
     if (rn_.offLine())
         cmdDelAllRoutingsOFL(option);
@@ -330,9 +331,9 @@ int32_t RoutingEdits::CmdDelAllRoutings(uint8_t option)
         gpi_.RestructGpiRtngList(GpiListRebuild{});
         rn_.feed().publish(ChangeKind::Routing);
         rn_.feed().publish(ChangeKind::Groups);
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 25), LogColour::WhiteSmoke);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::RoutingsDeleted), LogColour::WhiteSmoke);
     } else {
-        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, 26), LogColour::OrangeRed);
+        logLine(rn_.ui(), texts.text(MsgTable::CurrStsStrs, StatusText::DeletingRoutingsFailed), LogColour::OrangeRed);
     }
     return r;
 }

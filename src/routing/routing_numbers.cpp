@@ -1,5 +1,6 @@
 #include "routing/routing_numbers.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "base/message_tables.h"
 #include "base/ui_port.h"
@@ -336,7 +337,7 @@ int RoutingNumbers::RdAllRtNoAndGrp(RtNoReadAll how)
                 UpdateRtNosBox(id, bi, onlyGpi ? 4 : 7, RtNoRead{.groupPending = true, .inApplying = how.inApplying});
     }
     if (result == 1 && how.log)
-        logLine(ui_, texts_.text(MsgTable::CurrStsStrs, 13), LogColour::WhiteSmoke);
+        logLine(ui_, texts_.text(MsgTable::CurrStsStrs, StatusText::NumbersRead), LogColour::WhiteSmoke);
     ui_.SetWaitCursor(false);
     return result;
 }

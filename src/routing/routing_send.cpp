@@ -2,6 +2,7 @@
 
 #include "base/log_line.h"
 #include "base/message_tables.h"
+#include "base/status_texts.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
 #include "model/type_text.h"
@@ -43,7 +44,8 @@ int RoutingNumbers::CmdPresetLrn(int unitId, int slot, int index, bool force, in
         if (r != 1)
             return r;
     }
-    QString line = texts_.text(MsgTable::CurrStsStrs, 40) + QStringLiteral(": ") + unitItem(unitId) + slotItem(slot);
+    QString line = texts_.text(MsgTable::CurrStsStrs, StatusText::RoutingNumberSet) + QStringLiteral(": ") +
+                   unitItem(unitId) + slotItem(slot);
     line += ic ? intercomChItem(port + 1, k) : InSqar(QStringLiteral("Ch: ") + QString::number(index + 1));
     logLine(ui_, line + noItem(texts_, number), LogColour::WhiteSmoke);
     return 1;
@@ -76,7 +78,8 @@ int RoutingNumbers::CmdPresetLrnBox(int unitId, int boxIdx, int index, bool forc
         if (r != 1)
             return r;
     }
-    QString line = texts_.text(MsgTable::CurrStsStrs, 40) + QStringLiteral(": ") + unitItem(unitId) + boxItem(b->id);
+    QString line = texts_.text(MsgTable::CurrStsStrs, StatusText::RoutingNumberSet) + QStringLiteral(": ") +
+                   unitItem(unitId) + boxItem(b->id);
     if (ic) {
         line += intercomChItem(c - 1, k);
     } else if (b->type == BoxType::Commentary || b->type == BoxType::Remote) {
@@ -94,7 +97,7 @@ int RoutingNumbers::executeRoutings(bool logIt, const QString& prefix)
         return 1;
     const int r = link_.executeRoutings();
     if (r == 1 && logIt)
-        logLine(ui_, prefix + texts_.text(MsgTable::CurrStsStrs, 41), LogColour::WhiteSmoke);
+        logLine(ui_, prefix + texts_.text(MsgTable::CurrStsStrs, StatusText::RoutingsExecuted), LogColour::WhiteSmoke);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/editor/action_bracket.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "app/console.h"
 #include "config_file/config_files.h"
@@ -20,19 +21,19 @@ QString actionStartLine(const Console& console, int id)
     const MessageTables& t = console.texts();
     switch (id) {
     case ActionId::UnitApply:
-        return t.text(MsgTable::CurrStsStrs, 15);
+        return t.text(MsgTable::CurrStsStrs, StatusText::UnitSettingsApply);
     case ActionId::SerialProtocol:
     case ActionId::InitChannelParams:
     case ActionId::InitNames:
     case ActionId::ClearRoutings:
     case ActionId::MasterClock: {
-        QString line = t.text(MsgTable::CurrStsStrs, 16);
+        QString line = t.text(MsgTable::CurrStsStrs, StatusText::StartMark);
         return line.replace(QStringLiteral("ABCDE"), t.text(MsgTable::EditorTexts, kSystemCaption[id - 1]));
     }
     case ActionId::ModuleApply:
-        return t.text(MsgTable::CurrStsStrs, 21);
+        return t.text(MsgTable::CurrStsStrs, StatusText::ModuleApply);
     case ActionId::BoxApply:
-        return t.text(MsgTable::CurrStsStrs, 22);
+        return t.text(MsgTable::CurrStsStrs, StatusText::BoxApply);
     default:
         return {};
     }
@@ -65,7 +66,8 @@ void ActionBracket::end(int result)
     // The clock change logs its own line on-line.
     if (id_ == ActionId::MasterClock && result == ActionResult::Changed && !c_.state().offLine())
         return;
-    c_.ui().AddStatusComment(c_.texts().text(MsgTable::CurrStsStrs, 59), LogMode::FullLine, LogColour::Lightgreen);
+    c_.ui().AddStatusComment(c_.texts().text(MsgTable::CurrStsStrs, StatusText::Completed), LogMode::FullLine,
+                             LogColour::Lightgreen);
 }
 
 } // namespace cvm::ui

@@ -1,5 +1,6 @@
 #include "ui/editor/ha_control_model.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "app/console.h"
 #include "config_file/config_files.h"
@@ -85,7 +86,7 @@ bool HaControlModel::apply(int value, const std::vector<std::vector<bool>>& tick
         return false;
     c_.configFiles().set_changed = true;
     c_.feed().publish(ChangeKind::File);
-    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 20), LogColour::WhiteSmoke);
+    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, StatusText::HaControlApply), LogColour::WhiteSmoke);
     const int v = clampPreset(value);
     for (size_t u = 0; u < shown.size() && u < ticked.size(); ++u) {
         const std::vector<bool>& t = ticked[u];
@@ -100,7 +101,7 @@ bool HaControlModel::apply(int value, const std::vector<std::vector<bool>>& tick
             break;
         }
     }
-    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
+    params::logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, StatusText::Completed), LogColour::Lightgreen);
     return true;
 }
 

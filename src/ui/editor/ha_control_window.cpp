@@ -1,5 +1,6 @@
 #include "ui/editor/ha_control_window.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "app/console.h"
 #include "monitor/polling_busy.h"
@@ -239,10 +240,11 @@ QCheckBox* HaControlWindow::unitSelectAll(int unitFrame) const
 
 void HaControlWindow::showEvent(QShowEvent* e)
 {
-    params::logLine(
-        c_.ui(),
-        c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("HA Control")),
-        LogColour::WhiteSmoke);
+    params::logLine(c_.ui(),
+                    c_.texts()
+                        .text(MsgTable::CurrStsStrs, StatusText::ConsoleWindowOpened)
+                        .replace(QStringLiteral("VXB-CVM"), QStringLiteral("HA Control")),
+                    LogColour::WhiteSmoke);
     rebuildUnits();
     QWidget::showEvent(e);
 }
@@ -254,10 +256,11 @@ void HaControlWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    params::logLine(
-        c_.ui(),
-        c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("HA Control")),
-        LogColour::WhiteSmoke);
+    params::logLine(c_.ui(),
+                    c_.texts()
+                        .text(MsgTable::CurrStsStrs, StatusText::ConsoleWindowClosed)
+                        .replace(QStringLiteral("VXB-CVM"), QStringLiteral("HA Control")),
+                    LogColour::WhiteSmoke);
     e->ignore();
     hide();
 }

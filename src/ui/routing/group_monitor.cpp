@@ -1,5 +1,6 @@
 #include "ui/routing/group_monitor.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "app/console.h"
 #include "base/message_tables.h"
@@ -116,20 +117,22 @@ void GroupMonitorWindow::openWindow()
     }
     show();
     raise();
-    logLine(
-        c_.ui(),
-        c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
-        LogColour::WhiteSmoke);
+    logLine(c_.ui(),
+            c_.texts()
+                .text(MsgTable::CurrStsStrs, StatusText::ConsoleWindowOpened)
+                .replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
+            LogColour::WhiteSmoke);
 }
 
 void GroupMonitorWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     hide();
-    logLine(
-        c_.ui(),
-        c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
-        LogColour::WhiteSmoke);
+    logLine(c_.ui(),
+            c_.texts()
+                .text(MsgTable::CurrStsStrs, StatusText::ConsoleWindowClosed)
+                .replace(QStringLiteral("VXB-CVM"), QStringLiteral("Group Monitor")),
+            LogColour::WhiteSmoke);
 }
 
 void GroupMonitorWindow::moveEvent(QMoveEvent* e)

@@ -1,5 +1,6 @@
 #include "ui/routing/routing_session.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "app/console.h"
 #include "app/whole_changes.h"
@@ -416,11 +417,11 @@ int32_t RoutingListSession::apply()
     }
     c_.configFiles().set_changed = true;
     c_.feed().publish(ChangeKind::File);
-    logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 23), LogColour::WhiteSmoke);
+    logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, StatusText::RoutingListApply), LogColour::WhiteSmoke);
     c_.wholeChanges().begin(WholeChange::RoutingListApply);
     const int32_t r = c_.routingEdits().ExecuteWholeRoutings(false);
     if (r == 1) {
-        logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, 59), LogColour::Lightgreen);
+        logLine(c_.ui(), c_.texts().text(MsgTable::CurrStsStrs, StatusText::Completed), LogColour::Lightgreen);
         // Names typed in the grid or copied to outputs are sent now.
         SystemModel& model = c_.model();
         for (VxbUnit& u : model.vxbs.units) {

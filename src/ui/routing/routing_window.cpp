@@ -1,5 +1,6 @@
 #include "ui/routing/routing_window.h"
 #include "base/log_line.h"
+#include "base/status_texts.h"
 
 #include "app/console.h"
 #include "base/message_tables.h"
@@ -222,7 +223,9 @@ void RoutingWindow::openWindow()
     raise();
     activateWindow();
     logLine(c_.ui(),
-            c_.texts().text(MsgTable::CurrStsStrs, 60).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
+            c_.texts()
+                .text(MsgTable::CurrStsStrs, StatusText::ConsoleWindowOpened)
+                .replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
             LogColour::WhiteSmoke);
 }
 
@@ -472,7 +475,9 @@ void RoutingWindow::closeEvent(QCloseEvent* e)
     e->ignore();
     hide();
     logLine(c_.ui(),
-            c_.texts().text(MsgTable::CurrStsStrs, 61).replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
+            c_.texts()
+                .text(MsgTable::CurrStsStrs, StatusText::ConsoleWindowClosed)
+                .replace(QStringLiteral("VXB-CVM"), QStringLiteral("Routing")),
             LogColour::WhiteSmoke);
 }
 
