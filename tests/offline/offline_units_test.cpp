@@ -71,12 +71,16 @@ TEST_F(UnitEdits, AnAddedUnitIsPublishedInOrder)
     std::vector<ChangeKind> seen;
     const ChangeFeed::Subscription sub = wiring.feed.subscribe([&](const Change& c) {
         seen.push_back(c.what);
-        if (c.what == ChangeKind::Units)
+        // Braces: gtest's assertions are if/else statements themselves.
+        if (c.what == ChangeKind::Units) {
             EXPECT_NE(model.unitById(4), nullptr);
-        if (c.what == ChangeKind::Selection)
+        }
+        if (c.what == ChangeKind::Selection) {
             EXPECT_EQ(model.seldUnit, 4);
-        if (c.what == ChangeKind::File)
+        }
+        if (c.what == ChangeKind::File) {
             EXPECT_EQ(wiring.changed, 1);
+        }
     });
     ASSERT_EQ(editor.addUnitAt(0, 5, "Stage"), OflResult::Ok);
     auto at = [&](ChangeKind k) { return std::find(seen.begin(), seen.end(), k) - seen.begin(); };
