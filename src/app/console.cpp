@@ -449,6 +449,23 @@ void Console::publishStateChanges(uint8_t modeBefore, PollState stateBefore)
         feed_.publish(ChangeKind::Mode);
     if (state_.sysSts != stateBefore)
         feed_.publish(ChangeKind::PollState);
+    const bool lost = linkLost();
+    if (lost == linkLostShown_)
+        return;
+    linkLostShown_ = lost;
+    if (lost) {
+        // A level the units no longer report must not stand as if it were live.
+        meters_->clearLevelMeter();
+    } else {
+        // The system was read again: the dialogs about the lost link have nothing left to say.
+        errors_->closeLinkFailureDialogs();
+    }
+    feed_.publish(ChangeKind::LinkState);
+}
+
+bool Console::linkLost() const
+{
+    return state_.linkLost && (state_.mode == uint8_t(OpMode::Monitor) || state_.mode == uint8_t(OpMode::Control));
 }
 
 int Console::timerInterval() const

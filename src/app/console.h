@@ -130,6 +130,9 @@ public:
     int timerInterval() const;
     // On-line steady polling (state 3) has been reached.
     bool steady() const;
+    // On-line, steady polling failed on the link and the system has not been read again yet: the values
+    // shown are the last ones read. Changes are published as ChangeKind::LinkState.
+    bool linkLost() const;
     // Changes the operating mode as the status bar's mode items do; false when refused right now.
     bool requestMode(uint8_t mode);
 
@@ -206,6 +209,7 @@ private:
     SystemModel model_;
     ConsoleState state_;
     std::atomic<int> pollingState_{0}; // mirror of state_.sysSts for the port thread
+    bool linkLostShown_ = false;       // what the last LinkState change told
     FirmwareStepHooks firmwareSteps_;
     FirmwareTextInbox firmwareInbox_; // declared before the engine, so it outlives the port thread
 

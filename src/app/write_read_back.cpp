@@ -3,6 +3,7 @@
 
 #include "base/change_feed.h"
 #include "base/link_result.h"
+#include "base/log_line.h"
 #include "base/ui_port.h"
 #include "link/commands.h"
 #include "model/system_model.h"

@@ -20,7 +20,7 @@ inline constexpr std::array<MsgTableExtent, kMsgTableCount> kMessageCatalog = {{
     {MsgTable::ErrMsgs3, 10},            // module error (code 14) details
     {MsgTable::ErrMsgs4, 8},             // module error (code 14) advice
     {MsgTable::portComErrMsgs, 8},       // serial port results
-    {MsgTable::VxbCommErrMsgs, 10},      // errors the unit answers with
+    {MsgTable::VxbCommErrMsgs, 12},      // errors the unit answers with; [11], [12] the link lost
     {MsgTable::MenuTexts, 40},           // main menu, preferences
     {MsgTable::VxbStdText, 12},          // standard words, buttons, file filters
     {MsgTable::DeviceTreeTexts, 16},     // device tree context menus

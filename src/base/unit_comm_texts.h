@@ -16,6 +16,8 @@ enum : int {
     CheckCable = 8,      // the advice tail
     Configuring = 9,     // unit error code 16
     CheckCableMrx = 10,  // the advice tail with an MRX-72 in the system
+    LinkLost = 11,       // "The link to the units was lost; retrying" (the port failed, not a unit)
+    ValuesAreOld = 12,   // "The values shown are the last ones read."
 };
 
 } // namespace cvm::UnitCommText

@@ -5,12 +5,38 @@
 #include "base/status_texts.h"
 #include "base/unit_comm_texts.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringEncoder>
+#include <QStringList>
 #include <algorithm>
 
 namespace cvm {
 
 namespace {
+
+// The failures of the attempts of one command, each told once: the same failure again only counts.
+class AttemptLines {
+public:
+    void add(const QString& line)
+    {
+        if (!lines_.isEmpty() && lines_.last().first == line) {
+            ++lines_.last().second;
+            return;
+        }
+        lines_.append({line, 1});
+    }
+    QString text() const
+    {
+        QStringList out;
+        for (const auto& [line, count] : lines_)
+            out << (count > 1 ? line + QStringLiteral(" (%1 times)").arg(count) : line);
+        return out.join(QStringLiteral("\r\n"));
+    }
+
+private:
+    QList<QPair<QString, int>> lines_;
+};
 
 const QString kBinaryKind = QStringLiteral("lbc");
 
@@ -460,7 +486,7 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
     const uint8_t code = frame.size() > 1 ? frame[1] : 0;
     // A single attempt is a deliberate probe (the connection test): it is not resent either.
     const bool resendable = retry > 1 && isReadCommand(code);
-    QString message;
+    AttemptLines attempts;
     int result = 0;
     int lostAnswers = 0;
     for (int k = 0;; ++k) {
@@ -477,11 +503,10 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
         }
         if (code == 0x02 && retry == 1 && result == int(LinkResult::PortClosed))
             result = int(LinkResult::ProbeOnClosedPort);
-        if (!message.isEmpty())
-            message += QStringLiteral("\r\n");
-        message += CommunicationErrMsg(false, result) + err;
+        QString line = CommunicationErrMsg(false, result) + err;
         if (result == int(LinkResult::NoAnswer) && lostAnswers > 0)
-            message += QStringLiteral(" (sent %1 times)").arg(lostAnswers + 1);
+            line += QStringLiteral(" (sent %1 times)").arg(lostAnswers + 1);
+        attempts.add(line);
         if (result == int(LinkResult::NoAnswer) || result == int(LinkResult::PortClosed) ||
             result == int(LinkResult::ProbeOnClosedPort))
             break;
@@ -493,6 +518,7 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
     if (result != 1 && result != -98 && isReadCommand(code))
         ++stats_.failedReads;
 
+    QString message;
     if (result != 1 && result != -98 && result != -12 && result != -9 && result != -8) {
         const bool clearFailed = result >= -32 && result <= -30;
         // The port is there but the device behind it is gone: the connection test reports it quietly.
@@ -500,7 +526,12 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
             return int(LinkResult::DeviceGoneQuietly);
         const bool writeFailed = result >= -7 && result <= -1;
         result = int((writeFailed || clearFailed) ? LinkResult::DeviceGone : LinkResult::GaveUp);
-        message += QStringLiteral("\r\n") + CommunicationErrMsg(true, int(LinkResult::GaveUp));
+        // The port itself failed: the units said nothing, the line is gone and the console looks for it.
+        message = attempts.text() + QStringLiteral("\r\n") +
+                  (result == int(LinkResult::DeviceGone) ? linkLostMsg()
+                                                         : CommunicationErrMsg(true, int(LinkResult::GaveUp)));
+    } else {
+        message = attempts.text();
     }
     uint8_t dialogNo = result < 0 ? static_cast<uint8_t>(10 - result) : 0;
 
@@ -543,6 +574,14 @@ int LinkEngine::HandleSendCommand(Frame& frame, uint8_t retry)
     return result;
 }
 
+QString LinkEngine::linkLostMsg() const
+{
+    return texts_.text(MsgTable::VxbCommErrMsgs, UnitCommText::LinkLost) +
+           (GetMrxMaj() != 0
+                ? texts_.text(MsgTable::VxbCommErrMsgs, UnitCommText::CheckCableMrx)
+                : QStringLiteral("\r\n") + texts_.text(MsgTable::VxbCommErrMsgs, UnitCommText::CheckCable));
+}
+
 QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
 {
     auto port = [this](int i) { return texts_.text(MsgTable::portComErrMsgs, i); };
@@ -557,6 +596,8 @@ QString LinkEngine::CommunicationErrMsg(bool unitReported, int code) const
             return port(PortComText::ReceiveError) + colon;
         if (code >= -32 && code <= -30)
             return port(PortComText::ClearFailed) + colon;
+        if (code == int(LinkResult::UnexpectedResponse))
+            return vxb(UnitCommText::InvalidResponse); // an answer came, but not to this request
         return QStringLiteral("unknown error");
     }
     QString s = vxb(UnitCommText::UnitReported) + colon;

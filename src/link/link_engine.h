@@ -82,6 +82,8 @@ public:
 
     // --- messages
     QString CommunicationErrMsg(bool unitReported, int code) const;
+    // The port failed while sending: "the link to the units was lost; retrying" and the advice.
+    QString linkLostMsg() const;
     void ShowErrorMessage(const QString& text, uint8_t dialogNo);
     uint8_t GetMrxMaj() const;
 

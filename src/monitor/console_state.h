@@ -72,6 +72,9 @@ struct ConsoleState {
     bool firmUpFailed = false;
     int32_t lastSearchResult = 0;
     bool firstConnection = true;
+    // Steady polling failed on the link and the system has not been read since: what the console shows
+    // is what it last read, not what the units hold now.
+    bool linkLost = false;
     bool online4the1stTime = true;
     ProtocolVariant fV =
         ProtocolVariant::Legacy; // request variant of the system-status and unit-configuration commands

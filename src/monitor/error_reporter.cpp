@@ -195,6 +195,23 @@ void ErrorReporter::CloseErrorDialogs()
     }
 }
 
+void ErrorReporter::closeLinkFailureDialogs()
+{
+    // The link's own failures have dialog numbers from 18 (10 - result for -8 and below); the units' error
+    // answers have lower ones, except code 16 (30) and 221 (31), which a working link ends as well.
+    for (const QString& tag : openTags()) {
+        bool isNumber = false;
+        const int n = tag.startsWith(QLatin1Char('S')) ? tag.mid(1).toInt(&isNumber) : -1;
+        if (!isNumber || n < 18)
+            continue;
+        auto it = open_.find(tag);
+        if (it == open_.end())
+            continue;
+        forget(it);
+        ui_.closeErrorDialog(tag);
+    }
+}
+
 void ErrorReporter::SetErrDialogTopMost(bool on)
 {
     for (const QString& tag : openTags())

@@ -70,6 +70,8 @@ public:
     void ShowErrorDialog(const QString& mainText, const QString& supplement, const QString& tag);
     // Closes every open unit-error dialog (tags starting with "E").
     void CloseErrorDialogs();
+    // Closes the dialogs of failed exchanges and port checks (tags "S18" and up), once the link works again.
+    void closeLinkFailureDialogs();
     // Message boxes turn this off before they show and on afterwards, so that they appear above.
     void SetErrDialogTopMost(bool on);
     int errorDialogOptionButton(const QString& tag);

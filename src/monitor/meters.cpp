@@ -196,6 +196,12 @@ void Meters::LvlMeterChSelect(uint8_t unitId, uint8_t slot, uint8_t ch, bool on)
     feed_.publish(ChangeKind::ChannelMeter);
 }
 
+void Meters::clearLevelMeter()
+{
+    meterValue_ = 0;
+    feed_.publish(ChangeKind::ChannelMeter);
+}
+
 void Meters::Update20dotLvlMeter(bool clear, bool show)
 {
     if (clear)

@@ -62,6 +62,8 @@ public:
     void LvlMeterChSelect(uint8_t unitId, uint8_t slot, uint8_t ch, bool on);
     // Sets the meter's value to 0 (clear) and shows or hides the meter.
     void Update20dotLvlMeter(bool clear, bool show);
+    // All dots white: the level is not known (the link is lost).
+    void clearLevelMeter();
 
     // --- what the meter shows, as data
     int meterValue() const { return meterValue_; } // 0..20, 0 while no channel is chosen

@@ -173,6 +173,7 @@ void PollingCycle::tick()
             return; // the main window is closing
         if (r == 1 && !(flags & kNotReady)) {
             s_.sysSts = PollState::Steady;
+            s_.linkLost = false;
             s_.stepRunning = false;
             steps_.fullReadSucceeded(s_.last_mode == kOffLine);
             return;
@@ -204,6 +205,7 @@ void PollingCycle::errorHandling(int result)
                 s_.stepRunning = false;
                 return;
             }
+            s_.linkLost = true;
             InitStaticData(true, (result == int(LinkResult::DeviceGone) || result == int(LinkResult::Echo))
                                      ? PollState::Searching
                                      : PollState::ReadingSystem);

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "base/unit_comm_texts.h"
 #include "base/warning_texts.h"
 
 #include "app/config_targets.h"
@@ -25,6 +26,7 @@
 #include "ui/editor/strip_page.h"
 #include "ui/firmware_window.h"
 #include "ui/level_meter.h"
+#include "ui/link_lost_look.h"
 #include "ui/log_export.h"
 #include "ui/pictures.h"
 #include "ui/preferences_window.h"
@@ -540,8 +542,14 @@ void MainWindow::updateStatusBar()
     const ConsoleState& st = console_->state();
     modeButton_->setText(ModeSwitch::modeBarText(st.mode));
     const QString colour = ModeSwitch::modeBarColour(st.mode);
+    // While the link is lost nothing shown is live: the indicator loses its mode colour, the tree greys.
+    const bool lost = console_->linkLost();
+    modeButton_->setToolTip(lost ? console_->texts().text(MsgTable::VxbCommErrMsgs, UnitCommText::LinkLost)
+                                 : QString());
+    if (tree_ && tree_->isEnabled() == lost)
+        LinkLostLook::apply(tree_, lost);
     // The mode colour fills the indicator; its text is black or white, whichever reads better on it.
-    const QColor back = QColor::fromString(colour.toLower());
+    const QColor back = LinkLostLook::modeBackground(QColor::fromString(colour.toLower()), lost);
     const QColor text = contrastRatio(back, Qt::black) >= contrastRatio(back, Qt::white) ? Qt::black : Qt::white;
     modeButton_->setStyleSheet(colour.isEmpty()
                                    ? QString()

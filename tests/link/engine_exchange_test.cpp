@@ -88,7 +88,9 @@ TEST_F(EngineTest, UnexpectedResponseResendsAreBounded)
     EXPECT_EQ(clock.nowMs(), 2 * LinkEngine::kRetryPauseMs);
     ASSERT_EQ(ui.errorDialogs.size(), 1);
     EXPECT_EQ(ui.errorDialogs[0].tag, "S30");
-    EXPECT_TRUE(ui.errorDialogs[0].text.startsWith("unknown error\r\nunknown error\r\nunknown error\r\n"));
+    // What came is named ("invalid response", not "unknown error"), once with its count.
+    EXPECT_TRUE(ui.errorDialogs[0].text.startsWith("Communication failed (3 times)\r\nVXB error: "))
+        << qPrintable(ui.errorDialogs[0].text);
 }
 
 TEST_F(EngineTest, FramesArrivingTogetherOrInPiecesYieldTheLastWholeFrame)
@@ -162,14 +164,14 @@ TEST_F(EngineTest, ChecksumErrorIsRetriedAfterAPauseThenReportedWithTheFailureTe
     EXPECT_EQ(engine->HandleSendCommand(f, 3), int(LinkResult::GaveUp));
     EXPECT_EQ(port.writes().size(), 3u);
     EXPECT_EQ(clock.nowMs(), 2000);
-    const QString expected = "Checksum error\r\nChecksum error\r\nChecksum error\r\n"
+    const QString expected = "Checksum error (3 times)\r\n"
                              "VXB error: Communication failed -> Device disconnected\r\nCheck the VXB cables";
     ASSERT_EQ(ui.errorDialogs.size(), 1);
     EXPECT_EQ(ui.errorDialogs[0].text, expected);
     EXPECT_EQ(ui.errorDialogs[0].tag, "S30");
     ASSERT_EQ(ui.log.size(), 1);
     // The log line goes without the advice.
-    EXPECT_EQ(ui.log[0].text, "Checksum error\r\nChecksum error\r\nChecksum error\r\n"
+    EXPECT_EQ(ui.log[0].text, "Checksum error (3 times)\r\n"
                               "VXB error: Communication failed -> Device disconnected");
     EXPECT_EQ(ui.log[0].colour, "OrangeRed");
 }

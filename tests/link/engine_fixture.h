@@ -27,10 +27,10 @@ inline void fillLinkTexts(MessageTables& t)
                               "Receive error",
                               "Buffer clear error",
                               "Write blocked"};
-    const QStringList vxb = {"VXB error",     "Communication failed", "unit code 1",
-                             "unit code 2",   "unit code 4",          "unit code 8",
-                             "unit code 221", "unit code other",      "Check the VXB cables",
-                             "unit code 16",  " (see the MRX manual)"};
+    const QStringList vxb = {"VXB error",     "Communication failed",  "unit code 1",
+                             "unit code 2",   "unit code 4",           "unit code 8",
+                             "unit code 221", "unit code other",       "Check the VXB cables",
+                             "unit code 16",  " (see the MRX manual)", "Link lost; retrying"};
     for (int i = 0; i < port.size(); ++i)
         t.set(MsgTable::portComErrMsgs, i, port[i]);
     for (int i = 0; i < vxb.size(); ++i)

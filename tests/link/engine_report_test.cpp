@@ -76,8 +76,22 @@ TEST_F(EngineTest, ClearFailuresWithRetriesEndInMinus22)
     EXPECT_EQ(clock.nowMs(), 2000);
     ASSERT_EQ(ui.errorDialogs.size(), 1);
     EXPECT_EQ(ui.errorDialogs[0].tag, "S32");
+    // The port failed, not the unit: each failure told once with its count, then what happened.
+    EXPECT_EQ(ui.errorDialogs[0].text,
+              "Buffer clear error: denied (3 times)\r\nLink lost; retrying\r\nCheck the VXB cables");
+    ASSERT_FALSE(ui.log.isEmpty());
+    EXPECT_EQ(ui.log.back().text, "Buffer clear error: denied (3 times)\r\nLink lost; retrying");
+
+    // Different failures keep a line each.
+    ui.errorDialogs.clear();
+    port.failNext(PortOp::DiscardOutput, PortError::Access, "denied");
+    port.failNext(PortOp::DiscardOutput, PortError::Io, "gone");
+    port.failNext(PortOp::DiscardOutput, PortError::Io, "gone");
+    EXPECT_EQ(engine->HandleSendCommand(f, 3), -22);
+    ASSERT_EQ(ui.errorDialogs.size(), 1);
     EXPECT_TRUE(ui.errorDialogs[0].text.startsWith(
-        "Buffer clear error: denied\r\nBuffer clear error: denied\r\nBuffer clear error: denied\r\nVXB error: "));
+        "Buffer clear error: denied\r\nBuffer clear error: gone (2 times)\r\nLink lost; retrying"))
+        << qPrintable(ui.errorDialogs[0].text);
 }
 
 TEST_F(EngineTest, ClosedPortIsQuietOnlyWhileNoPortIsConnected)
@@ -150,11 +164,11 @@ TEST_F(EngineTest, WriteErrorsMapToTheirCodes)
         EXPECT_EQ(engine->SendVxbCmd(f, err), code);
         EXPECT_EQ(err, "why");
     }
-    // After all attempts failed on writing: -22, with the port's text in every attempt.
+    // After all attempts failed on writing: -22, the port's text once with the count of attempts.
     for (int i = 0; i < 3; ++i)
         port.failNext(PortOp::Write, PortError::Timeout, "slow");
     EXPECT_EQ(engine->HandleSendCommand(f, 3), -22);
-    EXPECT_TRUE(ui.errorDialogs.last().text.startsWith("Port write error: slow\r\nPort write error: slow\r\n"));
+    EXPECT_TRUE(ui.errorDialogs.last().text.startsWith("Port write error: slow (3 times)\r\nLink lost; retrying"));
     EXPECT_EQ(ui.errorDialogs.last().tag, "S32");
 }
 
@@ -219,7 +233,7 @@ TEST_F(EngineTest, MessageTextsForLinkCodes)
         {-30, "Buffer clear error: "},
         {-32, "Buffer clear error: "},
         {-14, "unknown error"},
-        {-99, "unknown error"},
+        {-99, "Communication failed"}, // an answer, but not to this request
         {0, "unknown error"},
     };
     for (const auto& [code, text] : cases)

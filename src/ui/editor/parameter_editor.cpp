@@ -9,6 +9,7 @@
 #include "ui/editor/system_page.h"
 #include "ui/editor/topology_page.h"
 #include "ui/editor/unit_page.h"
+#include "ui/link_lost_look.h"
 #include "ui/optic_trend_chart.h"
 #include "ui/settings_store.h"
 
@@ -41,6 +42,15 @@ ParameterEditor::ParameterEditor(Console& console, ConsoleSettings& settings, QW
     setWindowTitle(QStringLiteral("Parameters"));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    linkBanner_ = new QLabel(this);
+    linkBanner_->setObjectName(QStringLiteral("linkLostBanner"));
+    // Black on amber: a warning that reads at a glance (contrast well above 4.5:1).
+    linkBanner_->setStyleSheet(QStringLiteral("QLabel { background: #FFD54F; color: #000000; padding: 4px 8px; "
+                                              "font-weight: bold; }"));
+    linkBanner_->setWordWrap(true);
+    linkBanner_->hide();
+    lay->addWidget(linkBanner_);
     lay->addWidget(splitter_);
     splitter_->setObjectName(QStringLiteral("editorSplitter"));
     splitter_->setChildrenCollapsible(false);
@@ -318,10 +328,25 @@ void ParameterEditor::onChange(const Change& ch)
         break;
     case ChangeKind::Mode:
         applyEnabling(c_.state().mode);
+        applyLinkState();
+        break;
+    case ChangeKind::LinkState:
+        applyLinkState();
         break;
     default:
         break;
     }
+}
+
+void ParameterEditor::applyLinkState()
+{
+    const bool lost = c_.linkLost();
+    linkBanner_->setText(LinkLostLook::bannerText(c_.texts()));
+    linkBanner_->setVisible(lost);
+    // The pages, not the tab bars: the operator can still look at every page of what was last read.
+    for (QTabWidget* tabs : {upper_, lower_})
+        for (int i = 0; i < tabs->count(); ++i)
+            LinkLostLook::apply(tabs->widget(i), lost);
 }
 
 void ParameterEditor::applyEnabling(uint8_t mode, bool locked)

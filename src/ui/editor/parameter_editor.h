@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 
+class QLabel;
 class QSplitter;
 class QTabWidget;
 
@@ -96,6 +97,8 @@ private:
     // Page reads that talk to the units run only when the console may use the link now.
     bool mayRead() const;
     void showStrip();
+    // While the link is lost the pages show what was last read: greyed, not editable, with a banner.
+    void applyLinkState();
 
     Console& c_;
     ConsoleSettings& settings_;
@@ -112,6 +115,7 @@ private:
     QWidget* box_ = nullptr;
     std::function<void(int, int)> showModule_;
     std::function<void(int, int)> showBox_;
+    QLabel* linkBanner_;
     ChangeFeed::Subscription sub_;
     uint8_t mode_ = 3;
 };
