@@ -64,8 +64,9 @@ TEST(FirmwareE2e, UpdatesOneAndThreeUnits)
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         const auto after = rig.system.snapshot();
         for (size_t i = 0; i < after.units.size(); ++i) {
-            if (c.firmware)
+            if (c.firmware) {
                 EXPECT_EQ(after.units[i].firmware.number(), before.units[i].firmware.number() + 1) << i;
+            }
             else
                 EXPECT_EQ(after.units[i].fpgaVersion, before.units[i].fpgaVersion + 1) << i;
         }

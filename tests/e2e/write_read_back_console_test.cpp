@@ -104,8 +104,9 @@ TEST_F(WriteReadBackOnLine, ALostAnswerIsReadBackBeforeAnythingElseAndTellsWhatT
             told = told || l.text.contains(c.madeExpected ? QStringLiteral("read back, the change was made")
                                                           : QStringLiteral("read back, the change was not made"));
         EXPECT_TRUE(told) << lastLine().toStdString();
-        if (c.madeExpected)
+        if (c.madeExpected) {
             EXPECT_EQ(rc, 1) << "the unit did make it";
+        }
         else
             EXPECT_EQ(rc, -12);
     }

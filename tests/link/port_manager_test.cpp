@@ -172,8 +172,9 @@ TEST_F(PortManagerTest, ProbeAnswers)
             EXPECT_EQ(ui.warnings[0].buttons, DialogButtons::YesNo);
             EXPECT_TRUE(ui.warnings[0].wait);
         }
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_TRUE(logged(cs(2, "COM7"), "WhiteSmoke"));
+        }
         else
             EXPECT_TRUE(logged(cs(3, "COM7"), "OrangeRed"));
     }

@@ -78,8 +78,9 @@ TEST_F(ModuleEdits, CarryOverTable)
         for (int ch = 0; ch < nm.chnum; ++ch) {
             EXPECT_EQ(nm.rtno[ch], c.channels[size_t(ch)].first) << "ch " << ch;
             EXPECT_EQ(nm.rtnoT[ch], c.channels[size_t(ch)].first) << "ch " << ch;
-            if (c.channels[size_t(ch)].second)
+            if (c.channels[size_t(ch)].second) {
                 EXPECT_EQ(nm.name[ch], QStringLiteral("n%1").arg(c.channels[size_t(ch)].first));
+            }
             else
                 EXPECT_TRUE(nm.name[ch].startsWith("U A: ch-")) << nm.name[ch].toStdString();
         }

@@ -30,10 +30,11 @@ protected:
         // The demo starts on-line; OFF-LINE is a console without a system.
         o.demo = mode != 0;
         w = makeWindow(o);
-        if (mode != 0)
+        if (mode != 0) {
             ASSERT_TRUE(tickUntil(
                 *w, [&] { return w->console().steady(); }, 60000))
                 << "the demo system was not read";
+        }
         else
             w->tickOnce();
     }
