@@ -209,20 +209,8 @@ public:
     void closeWindows() override { c_.feed_.publish(ChangeKind::Reinitialised); }
     bool hasMrx72() const override { return c_.model_.isMrx72System(); }
 
-    void setUpdateMenusEnabled(bool on) override
-    {
-        if (c_.firmwareSteps_.setUpdateMenusEnabled)
-            c_.firmwareSteps_.setUpdateMenusEnabled(on);
-    }
-    void openFirmwareRecovery() override
-    {
-        if (c_.firmwareSteps_.openFirmwareRecovery)
-            c_.firmwareSteps_.openFirmwareRecovery();
-    }
-    bool lastUpdateWasFpga() const override
-    {
-        return c_.firmwareSteps_.lastUpdateWasFpga && c_.firmwareSteps_.lastUpdateWasFpga();
-    }
+    void updatesAllowed(bool) override { c_.feed_.publish(ChangeKind::Firmware); }
+    void recoveryOffered() override { c_.feed_.publish(ChangeKind::BootLoader); }
 
     bool fileLoaded() const override { return !c_.configFiles_->filename.isEmpty(); }
     void markConfigChanged() override { c_.configFiles_->set_changed = true; }

@@ -98,14 +98,6 @@ struct ConsoleConfig {
     }();
 };
 
-// The firmware update window's part in the polling cycle's hand-off; the desktop console sets it.
-struct FirmwareStepHooks {
-    std::function<void(bool on)> setUpdateMenusEnabled;
-    // The unit refused the link: open the update window for a firmware update of unit "xx".
-    std::function<void()> openFirmwareRecovery;
-    std::function<bool()> lastUpdateWasFpga;
-};
-
 class Console {
 public:
     Console(UiPort& ui, ConsoleConfig config);
@@ -173,7 +165,6 @@ public:
     Clock& clock() { return SystemClock::instance(); }
     // Texts the units send while their programs are updated, handed over from the port's thread.
     FirmwareTextInbox& firmwareInbox() { return firmwareInbox_; }
-    void setFirmwareStepHooks(FirmwareStepHooks hooks) { firmwareSteps_ = std::move(hooks); }
     // The update moved the polling state: the port's thread must see it at once (it routes the units'
     // texts by it).
     void pollingStateChanged(int state) { pollingState_.store(state, std::memory_order_relaxed); }
@@ -210,7 +201,6 @@ private:
     ConsoleState state_;
     std::atomic<int> pollingState_{0}; // mirror of state_.sysSts for the port thread
     bool linkLostShown_ = false;       // what the last LinkState change told
-    FirmwareStepHooks firmwareSteps_;
     FirmwareTextInbox firmwareInbox_; // declared before the engine, so it outlives the port thread
 
     std::unique_ptr<SerialPort> ownPort_;

@@ -39,6 +39,7 @@ enum class ChangeKind : uint8_t {
                     // of the box to select among the selected module's boxes, when a box is meant
     ChannelMeter,   // the meter of the chosen channel: its channel, caption, value or visibility
     WholeSystem,    // the whole system was read or taken over from a file: every window redraws what it shows
+    BootLoader,     // a unit offers its boot loader: the update of the units it names is to be opened
 };
 
 // Which parameters of a channel a change touches; All when not said.

@@ -36,6 +36,7 @@ public:
     {
         return inner_.askFileName(save, filter, initialPath, filterIndex);
     }
+    QString askFirmwareFile(const QString& filter) override { return inner_.askFirmwareFile(filter); }
     DialogResult selectKeywords(uint16_t present, uint16_t& checked, bool& keep, bool keepEnabled) override
     {
         return inner_.selectKeywords(present, checked, keep, keepEnabled);

@@ -83,6 +83,13 @@ public:
     {
         return QString();
     }
+    // The program file of a firmware (or FPGA program) update, with the open dialog's filter text; "" when
+    // the operator cancelled. The default asks through askFileName.
+    virtual QString askFirmwareFile(const QString& filter)
+    {
+        int kind = 0;
+        return askFileName(false, filter, QString(), &kind);
+    }
     // The keyword selection of a load: `present` the sections found (bits of the file's section mask),
     // `checked` the check marks in and the selection out, `keep` the "Keep this setting" box in and out
     // (`keepEnabled` whether it may be changed). Ok loads the selection, Yes loads names only, Cancel

@@ -49,11 +49,11 @@ private:
     bool yes_;
 };
 
-// The terminal side: the window's texts on stdout, a progress bar on stderr, the unit's lines in --log.
-class TerminalHooks final : public FirmwareHooks {
+// The terminal side: the dialogue on stdout, a progress bar on stderr, the unit's lines in --log.
+class TerminalProgress final : public FirmwareObserver {
 public:
-    TerminalHooks(CliContext& ctx) : ctx_(ctx) {}
-    void textAppended(const QString& text) override
+    explicit TerminalProgress(CliContext& ctx) : ctx_(ctx) {}
+    void dialogueExtended(const QString& text) override
     {
         QString t = text;
         t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -61,11 +61,11 @@ public:
         ctx_.out << t;
         ctx_.out.flush();
     }
-    void unitLine(const QString& line) override
+    void unitLineReceived(const QString& line) override
     {
         ctx_.ui.AddStatusComment(line, LogMode::FullLine, LogColour::WhiteSmoke);
     }
-    void progressChanged(int value, const QString& label) override
+    void progressed(int value, const QString& label) override
     {
         if (value == value_ && label == label_)
             return;
@@ -132,7 +132,7 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
         return kExitFailure;
     }
 
-    TerminalHooks hooks(ctx);
+    TerminalProgress progress(ctx);
     EngineFirmwareLink link(c->engine());
     FirmwareEnvironment env;
     env.restartPollingTimer = [c] { c->polling().restartTimer(); };
@@ -141,7 +141,7 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
     // No window to keep responsive: longer pumps keep the line busy.
     cfg.sendBudgetMs = 90;
     cfg.maxBlocksPerPump = 512;
-    FirmwareUpdate update(c->state(), c->model(), link, ui, c->texts(), c->clock(), *inbox, hooks, env, cfg);
+    FirmwareUpdate update(c->state(), c->model(), link, ui, c->texts(), c->clock(), *inbox, progress, env, cfg);
     update.setNewFirmPath(QFileInfo(file).absoluteFilePath());
     update.OpenFirmwareUpdateForm_wUidStr(false, !fpga);
 
@@ -174,7 +174,7 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
         }
     }
     ctx.onTick = nullptr;
-    hooks.endBar();
+    progress.endBar();
     if (interrupted) {
         ctx.err << "cvmctl firmware: interrupted during the update; a unit that no longer answers is recovered "
                    "through its boot loader by the desktop console\n";

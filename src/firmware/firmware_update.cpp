@@ -29,10 +29,10 @@ private:
 } // namespace
 
 FirmwareUpdate::FirmwareUpdate(ConsoleState& state, const SystemModel& model, FirmwareLink& link, UiPort& ui,
-                               const MessageTables& texts, Clock& clock, FirmwareTextInbox& inbox, FirmwareHooks& hooks,
-                               FirmwareEnvironment env, FirmwareConfig config)
-    : state_(state), model_(model), link_(link), ui_(ui), texts_(texts), clock_(clock), inbox_(inbox), hooks_(hooks),
-      env_(std::move(env)), cfg_(std::move(config))
+                               const MessageTables& texts, Clock& clock, FirmwareTextInbox& inbox,
+                               FirmwareObserver& observer, FirmwareEnvironment env, FirmwareConfig config)
+    : state_(state), model_(model), link_(link), ui_(ui), texts_(texts), clock_(clock), inbox_(inbox),
+      observer_(observer), env_(std::move(env)), cfg_(std::move(config))
 {
 }
 
@@ -76,21 +76,21 @@ QString FirmwareUpdate::title() const
 void FirmwareUpdate::append(const QString& text)
 {
     logText_ += text;
-    hooks_.textAppended(text);
+    observer_.dialogueExtended(text);
 }
 
 void FirmwareUpdate::setProgress(int value, const QString& label)
 {
     progressValue_ = std::clamp(value, 0, 100);
     progressLabel_ = label;
-    hooks_.progressChanged(progressValue_, progressLabel_);
+    observer_.progressed(progressValue_, progressLabel_);
 }
 
-void FirmwareUpdate::setButtons(bool start, bool cancel)
+void FirmwareUpdate::allow(bool start, bool cancel)
 {
-    startEnabled_ = start;
-    cancelEnabled_ = cancel;
-    hooks_.buttonsChanged(startEnabled_, startText_, cancelEnabled_);
+    actions_.canStart = start;
+    actions_.canCancel = cancel;
+    observer_.actionsChanged(actions_);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -99,6 +99,7 @@ void FirmwareUpdate::setButtons(bool start, bool cancel)
 void FirmwareUpdate::OpenFirmwareUpdateForm(const QString& unitText, bool firmware)
 {
     FirmFPGA_ = firmware;
+    state_.firmUpFpga = !firmware;
     ui_.AddStatusComment(loopMessage(49), LogMode::FullLine, LogColour::WhiteSmoke);
     open_ = true;
     outcome_ = FirmwareOutcome::Open;
@@ -122,9 +123,9 @@ void FirmwareUpdate::OpenFirmwareUpdateForm(const QString& unitText, bool firmwa
     sending_ = false;
     sendPos_ = 0;
     blockNo_ = 0;
-    startText_ = texts_.text(MsgTable::TextOther, 1);
+    actions_.startText = texts_.text(MsgTable::TextOther, 1);
     setProgress(0, QString());
-    setButtons(false, true);
+    allow(false, true);
     // Texts from before the window opened belong to nobody; a transaction left hanging must not block us.
     inbox_.clear();
     link_.releaseTransaction();
@@ -197,7 +198,7 @@ void FirmwareUpdate::close(FirmwareOutcome outcome)
     open_ = false;
     sending_ = false;
     outcome_ = outcome;
-    hooks_.closeWindow();
+    observer_.ended(outcome);
 }
 
 void FirmwareUpdate::pressStart()
@@ -209,9 +210,9 @@ void FirmwareUpdate::pressStart()
         close(FirmwareOutcome::Finished);
         return;
     }
-    if (!startEnabled_)
+    if (!actions_.canStart)
         return;
-    setButtons(false, cancelEnabled_);
+    allow(false, actions_.canCancel);
     runStopPolling(FirmwareHandOff::Start, false);
 }
 
@@ -304,10 +305,10 @@ void FirmwareUpdate::tick()
         const bool ready = state_.sysSts == PollState::RecoveryReady ||
                            ((state_.mode == 1 || state_.mode == 2) && state_.sysSts == PollState::Steady);
         if (!ready) {
-            setButtons(false, cancelEnabled_);
+            allow(false, actions_.canCancel);
         } else if (fudSts_ == 255) {
             append(kCrLf + kCrLf + stepMessage(1) + kCrLf);
-            setButtons(true, cancelEnabled_);
+            allow(true, actions_.canCancel);
             fudSts_ = state_.sysSts == PollState::RecoveryReady ? 1 : 0;
         }
         return;
@@ -324,7 +325,7 @@ void FirmwareUpdate::tick()
     processReceived();
     if (errF_)
         return; // reported by the next tick
-    hooks_.activity();
+    observer_.stepRan();
     if (cancelled) {
         runStopPolling(FirmwareHandOff::None, true);
         close(FirmwareOutcome::Cancelled);
@@ -345,14 +346,14 @@ void FirmwareUpdate::step(bool& cancelled)
 {
     switch (fudSts_) {
     case 0: {
-        setButtons(false, cancelEnabled_);
+        allow(false, actions_.canCancel);
         const int r = chooseAndOpenFile();
         cancelled = r == 0;
         break;
     }
     case 1:
         if (state_.sysSts == PollState::Recovery)
-            setButtons(false, cancelEnabled_);
+            allow(false, actions_.canCancel);
         if (++rcSends_ > cfg_.maxRcSends) {
             setError(FirmwareError::Timeout, QStringLiteral("no right answer to \"rc\""));
             break;
@@ -368,7 +369,7 @@ void FirmwareUpdate::step(bool& cancelled)
             append(kCrLf + stepMessage(12) + QStringLiteral("...") + kCrLf);
             sendText(QStringLiteral("monunits"));
         } else {
-            setButtons(startEnabled_, false);
+            allow(actions_.canStart, false);
             fudSts_ = 3;
             if (++announceSends_ > cfg_.maxAnnounceSends) {
                 setError(FirmwareError::UnexpectedAnswer,
@@ -428,8 +429,8 @@ void FirmwareUpdate::step(bool& cancelled)
         break;
     case 10: {
         fudSts_ = 11;
-        startText_ = stepMessage(16);
-        setButtons(true, cancelEnabled_);
+        actions_.startText = stepMessage(16);
+        allow(true, actions_.canCancel);
         const int n = uNum_ == 1 ? (FirmFPGA_ ? 19 : 20) : (FirmFPGA_ ? 17 : 18);
         append(kCrLf + stepMessage(13) + stepMessage(n) + kCrLf);
         break;
@@ -458,7 +459,7 @@ void FirmwareUpdate::step(bool& cancelled)
         }
         break;
     case 13:
-        setButtons(startEnabled_, false);
+        allow(actions_.canStart, false);
         fudSts_ = 14;
         sendText(FirmwareTexts::announceCommand(true));
         break;
@@ -478,7 +479,7 @@ int FirmwareUpdate::chooseAndOpenFile()
     append(kCrLf + stepMessage(2) + kCrLf);
     QString path = newFirmPath_;
     if (path.isEmpty()) {
-        path = hooks_.chooseFile(stepMessage(3));
+        path = ui_.askFirmwareFile(stepMessage(3));
         if (path.isEmpty())
             return 0;
         if (FirmFPGA_) {
@@ -550,11 +551,6 @@ void FirmwareUpdate::pumpTransfer()
         setProgress(static_cast<int>(qint64(blockNo_) * 100 / blocks),
                     QString::number(sendPos_) + QStringLiteral(" Byte ( ") +
                         QString::number(qint64(sendPos_) * 100 / total) + QStringLiteral(" % )"));
-        if ((blockNo_ - 1) % 11 == 0) {
-            hooks_.redrawWindow();
-            if (((blockNo_ - 1) / 11) % 99 == 0)
-                hooks_.refreshMainWindows();
-        }
         if (++sentNow >= cfg_.maxBlocksPerPump || clock_.nowMs() - started >= cfg_.sendBudgetMs)
             break;
     }
@@ -577,7 +573,7 @@ void FirmwareUpdate::unitLinesFrom(const QString& chunk)
         if (line.isEmpty())
             continue;
         unitLines_ << line;
-        hooks_.unitLine(line);
+        observer_.unitLineReceived(line);
     }
 }
 

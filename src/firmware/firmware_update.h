@@ -17,8 +17,8 @@
 #include "base/clock.h"
 #include "base/message_tables.h"
 #include "base/ui_port.h"
-#include "firmware/firmware_hooks.h"
 #include "firmware/firmware_link.h"
+#include "firmware/firmware_observer.h"
 #include "firmware/firmware_text_inbox.h"
 #include "firmware/firmware_texts.h"
 #include "model/system_model.h"
@@ -43,8 +43,6 @@ enum class FirmwareError {
     Stalled,          // the units stopped reporting progress
     UnitList,         // the unit list of "monunits" is malformed or empty; or no unit to update
 };
-
-enum class FirmwareOutcome { Open, Finished, Failed, Cancelled, Closed };
 
 struct FirmwareConfig {
     int tickMs = 1000;       // the window's timer
@@ -77,7 +75,7 @@ public:
     static constexpr int kBlockBytes = 32;
 
     FirmwareUpdate(ConsoleState& state, const SystemModel& model, FirmwareLink& link, UiPort& ui,
-                   const MessageTables& texts, Clock& clock, FirmwareTextInbox& inbox, FirmwareHooks& hooks,
+                   const MessageTables& texts, Clock& clock, FirmwareTextInbox& inbox, FirmwareObserver& observer,
                    FirmwareEnvironment env = {}, FirmwareConfig config = {});
     FirmwareUpdate(const FirmwareUpdate&) = delete;
     FirmwareUpdate& operator=(const FirmwareUpdate&) = delete;
@@ -119,9 +117,10 @@ public:
     const QStringList& unitLines() const { return unitLines_; }
     int progressValue() const { return progressValue_; }
     const QString& progressLabel() const { return progressLabel_; }
-    bool startEnabled() const { return startEnabled_; }
-    const QString& startText() const { return startText_; }
-    bool cancelEnabled() const { return cancelEnabled_; }
+    const FirmwareActions& actions() const { return actions_; }
+    bool startEnabled() const { return actions_.canStart; }
+    const QString& startText() const { return actions_.startText; }
+    bool cancelEnabled() const { return actions_.canCancel; }
     bool sending() const { return sending_; }
 
     // --- state
@@ -153,7 +152,7 @@ private:
     void close(FirmwareOutcome outcome);
     void append(const QString& text);
     void setProgress(int value, const QString& label);
-    void setButtons(bool start, bool cancel);
+    void allow(bool start, bool cancel);
     void showPoint(size_t k);
     void unitLinesFrom(const QString& chunk);
     QString stepMessage(int index) const { return updateText(index); }
@@ -166,7 +165,7 @@ private:
     const MessageTables& texts_;
     Clock& clock_;
     FirmwareTextInbox& inbox_;
-    FirmwareHooks& hooks_;
+    FirmwareObserver& observer_;
     FirmwareEnvironment env_;
     FirmwareConfig cfg_;
 
@@ -199,9 +198,7 @@ private:
     QString logText_;
     int progressValue_ = 0;
     QString progressLabel_;
-    bool startEnabled_ = false;
-    QString startText_;
-    bool cancelEnabled_ = true;
+    FirmwareActions actions_;
 
     QByteArray file_;
     bool sending_ = false;

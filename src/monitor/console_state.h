@@ -70,6 +70,8 @@ struct ConsoleState {
     FirmwareHandOff firmUp = FirmwareHandOff::None;
     // The update that handed the port back with Finished had failed (its failure is logged already).
     bool firmUpFailed = false;
+    // The update that handed the port back was of the main FPGA program rather than the firmware.
+    bool firmUpFpga = false;
     int32_t lastSearchResult = 0;
     bool firstConnection = true;
     // Steady polling failed on the link and the system has not been read since: what the console shows

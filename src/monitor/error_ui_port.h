@@ -34,6 +34,7 @@ public:
     void closeErrorDialog(const QString& tag) override { ui_.closeErrorDialog(tag); }
     void setErrorDialogTopMost(const QString& tag, bool on) override { ui_.setErrorDialogTopMost(tag, on); }
     QSize screenSize() const override { return ui_.screenSize(); }
+    QString askFirmwareFile(const QString& filter) override { return ui_.askFirmwareFile(filter); }
     bool askLeaveRoutingEditMode() override { return ui_.askLeaveRoutingEditMode(); }
     bool askSaveOffLineSystem() override { return ui_.askSaveOffLineSystem(); }
     std::optional<AddDialogChoice> askAddDialog(const AddDialogSpec& spec) override { return ui_.askAddDialog(spec); }

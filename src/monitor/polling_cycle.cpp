@@ -112,7 +112,7 @@ void PollingCycle::tick()
     if (s_.editToken)
         return;
     if (s_.sysSts != PollState::Steady)
-        steps_.setUpdateMenusEnabled(false);
+        steps_.updatesAllowed(false);
     if (s_.firmUp == FirmwareHandOff::SearchAgain) {
         s_.sysSts = PollState::Searching;
         s_.firmUp = FirmwareHandOff::None;
@@ -259,7 +259,7 @@ int PollingCycle::searchPort()
         s_.sysSts = PollState::RecoveryOffered;
         setInterval(kFastIntervalMs);
         s_.tickCnt = 0;
-        steps_.openFirmwareRecovery();
+        steps_.recoveryOffered();
     }
     s_.stepRunning = false;
     return r;
@@ -503,7 +503,7 @@ void PollingCycle::tickFirmwareUpdate()
         if (!s_.firmUpFailed) {
             QString text = texts_.text(MsgTable::CurrStsStrs, StatusText::FirmwareUpdateFinished);
             const QString firmwareWord = texts_.text(MsgTable::VxbStdText, 0);
-            if (steps_.lastUpdateWasFpga() && !firmwareWord.isEmpty())
+            if (s_.firmUpFpga && !firmwareWord.isEmpty())
                 text.replace(firmwareWord, texts_.text(MsgTable::VxbStdText, 1));
             if (steps_.hasMrx72())
                 text.replace(QStringLiteral("VXB"), QStringLiteral("MRX"));
@@ -517,7 +517,7 @@ void PollingCycle::tickFirmwareUpdate()
         s_.sysSts = PollState::Searching; // the update had started from the recovery path
     } else {
         s_.sysSts = PollState::Steady;
-        steps_.setUpdateMenusEnabled(true);
+        steps_.updatesAllowed(true);
     }
     s_.firmUp = FirmwareHandOff::None;
 }

@@ -98,11 +98,10 @@ public:
     virtual void showOpticalMetersIfPreferred() {}
 
     // --- firmware update hand-off
-    virtual void setUpdateMenusEnabled(bool on) { (void)on; }
-    // The unit refused the link: the firmware update window opens for a firmware update of unit "xx".
-    virtual void openFirmwareRecovery() {}
-    // The finished update was of the FPGA program rather than the firmware.
-    virtual bool lastUpdateWasFpga() const { return false; }
+    // Program updates may be started now (steady polling) or no longer.
+    virtual void updatesAllowed(bool on) { (void)on; }
+    // The unit refused the link and offers its boot loader: a firmware update of the units it names is due.
+    virtual void recoveryOffered() {}
     virtual bool hasMrx72() const { return false; }
 
     // --- time of day (the optical log is due by the wall clock)

@@ -86,7 +86,7 @@ void FirmwareWindow::openFor(QWidget* anchor)
     logBox_->setPlainText(QString(update_->logText()).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     progressBar_->setValue(update_->progressValue());
     progressLabel_->setText(update_->progressLabel());
-    buttonsChanged(update_->startEnabled(), update_->startText(), update_->cancelEnabled());
+    actionsChanged(update_->actions());
     if (anchor)
         move(anchor->pos() + QPoint(40, 40));
     show();
@@ -118,12 +118,7 @@ void FirmwareWindow::stepTick()
     scheduleTick();
 }
 
-QString FirmwareWindow::chooseFile(const QString& filter)
-{
-    return chooser_ ? chooser_(filter) : QString();
-}
-
-void FirmwareWindow::textAppended(const QString& text)
+void FirmwareWindow::dialogueExtended(const QString& text)
 {
     QTextCursor cur = logBox_->textCursor();
     cur.movePosition(QTextCursor::End);
@@ -131,38 +126,27 @@ void FirmwareWindow::textAppended(const QString& text)
     logBox_->setTextCursor(cur);
 }
 
-void FirmwareWindow::progressChanged(int value, const QString& label)
+void FirmwareWindow::progressed(int percent, const QString& label)
 {
-    progressBar_->setValue(value);
+    progressBar_->setValue(percent);
     progressLabel_->setText(label);
 }
 
-void FirmwareWindow::buttonsChanged(bool startEnabled, const QString& startText, bool cancelEnabled)
+void FirmwareWindow::actionsChanged(const FirmwareActions& now)
 {
-    startButton_->setEnabled(startEnabled);
-    if (!startText.isEmpty())
-        startButton_->setText(startText);
-    cancelButton_->setEnabled(cancelEnabled);
+    startButton_->setEnabled(now.canStart);
+    if (!now.startText.isEmpty())
+        startButton_->setText(now.startText);
+    cancelButton_->setEnabled(now.canCancel);
 }
 
-void FirmwareWindow::activity()
+void FirmwareWindow::stepRan()
 {
     blink_ = !blink_;
     activityLight_->setPixmap(activityPicture(blink_));
 }
 
-void FirmwareWindow::redrawWindow()
-{
-    repaint();
-}
-
-void FirmwareWindow::refreshMainWindows()
-{
-    if (QWidget* p = parentWidget())
-        p->update();
-}
-
-void FirmwareWindow::closeWindow()
+void FirmwareWindow::ended(FirmwareOutcome)
 {
     stepTimer_.stop();
     closing_ = true;

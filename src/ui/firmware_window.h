@@ -6,11 +6,10 @@
 // The window is modal for the rest of the console, but it never blocks the event loop: the transfer is
 // paced by the timer, so the console stays painted and responsive while the file goes out.
 
-#include "firmware/firmware_hooks.h"
+#include "firmware/firmware_observer.h"
 
 #include <QDialog>
 #include <QTimer>
-#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -23,16 +22,13 @@ class FirmwareUpdate;
 
 namespace cvm::ui {
 
-class FirmwareWindow final : public QDialog, public FirmwareHooks {
+class FirmwareWindow final : public QDialog, public FirmwareObserver {
     Q_OBJECT
 public:
     explicit FirmwareWindow(QWidget* parent = nullptr);
 
     // The update this window shows; set once, before the window is opened.
     void attach(FirmwareUpdate* update) { update_ = update; }
-    // The open-file dialog; "" = cancelled.
-    void setFileChooser(std::function<QString(const QString& filter)> f) { chooser_ = std::move(f); }
-
     // Shows the window for the update that was just opened, 40 pixels right of and below `anchor`.
     void openFor(QWidget* anchor);
 
@@ -42,15 +38,12 @@ public:
     QPushButton* startButton() const { return startButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
-    // --- FirmwareHooks
-    QString chooseFile(const QString& filter) override;
-    void textAppended(const QString& text) override;
-    void progressChanged(int value, const QString& label) override;
-    void buttonsChanged(bool startEnabled, const QString& startText, bool cancelEnabled) override;
-    void activity() override;
-    void redrawWindow() override;
-    void refreshMainWindows() override;
-    void closeWindow() override;
+    // --- what the update reports
+    void dialogueExtended(const QString& text) override;
+    void progressed(int percent, const QString& label) override;
+    void actionsChanged(const FirmwareActions& now) override;
+    void stepRan() override;
+    void ended(FirmwareOutcome outcome) override;
 
 Q_SIGNALS:
     // The update is over and the window has gone.
@@ -65,7 +58,6 @@ private:
     void scheduleTick();
 
     FirmwareUpdate* update_ = nullptr;
-    std::function<QString(const QString&)> chooser_;
     QPlainTextEdit* logBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLabel_ = nullptr;

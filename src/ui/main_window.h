@@ -151,6 +151,8 @@ public:
     FirmwareWindow* firmwareWindow() const { return firmwareWindow_; }
     void updateFirmware();
     void updateFpga();
+    // A unit offers its boot loader: the update window opens for the units it names.
+    void openFirmwareRecovery();
     // The in-process simulated system of --demo (null otherwise).
     sim::DemoLink* demoLink() const { return demo_.get(); }
 

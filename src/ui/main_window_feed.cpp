@@ -47,6 +47,9 @@ void MainWindow::onFeed(const Change& change)
         updateRecentFileMenuVisible();
         updateBackupMenu();
         break;
+    case ChangeKind::BootLoader:
+        openFirmwareRecovery();
+        break;
     case ChangeKind::CannotContinue:
         stopPollingTimer();
         close();

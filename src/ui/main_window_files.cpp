@@ -193,10 +193,6 @@ void MainWindow::buildFirmwareUpdate()
     firmwareWindow_ = new FirmwareWindow(this);
     firmwareWindow_->cancelButton()->setText(
         tableText(console_->texts(), MsgTable::VxbStdText, 10, QStringLiteral("Cancel")));
-    firmwareWindow_->setFileChooser([this](const QString& filter) {
-        int kind = 0;
-        return ui_.askFileName(false, filter, QString(), &kind);
-    });
     firmwareLink_ = std::make_unique<EngineFirmwareLink>(console_->engine());
     FirmwareEnvironment env;
     env.restartPollingTimer = [this] { console_->polling().restartTimer(); };
@@ -212,14 +208,6 @@ void MainWindow::buildFirmwareUpdate()
                                                  console_->texts(), console_->clock(), console_->firmwareInbox(),
                                                  *firmwareWindow_, env, cfg);
     firmwareWindow_->attach(firmware_.get());
-    console_->setFirmwareStepHooks({
-        [this](bool) { enableUpdateMenus(); },
-        [this] {
-            firmware_->openRecovery();
-            firmwareWindow_->openFor(this);
-        },
-        [this] { return !firmware_->firmware(); },
-    });
     connect(firmwareWindow_, &FirmwareWindow::updateEnded, this, [this] {
         enableUpdateMenus();
         updateStatusBar();
@@ -240,6 +228,14 @@ void MainWindow::updateFpga()
     if (firmware_->updateFpga())
         firmwareWindow_->openFor(this);
     enableUpdateMenus();
+}
+
+void MainWindow::openFirmwareRecovery()
+{
+    if (!firmware_ || !firmwareWindow_)
+        return;
+    firmware_->openRecovery();
+    firmwareWindow_->openFor(this);
 }
 
 void MainWindow::enableUpdateMenus()

@@ -140,8 +140,8 @@ public:
         cfg.pointStallTicks = 30;
         cfg.stallTicks = 30; // 3 s: a loaded test machine must not look like a stalled unit
         cfg.answerTimeoutTicks = 50;
-        update = std::make_unique<FirmwareUpdate>(state, model, *link, ui, texts, SystemClock::instance(), inbox, hooks,
-                                                  env, cfg);
+        update = std::make_unique<FirmwareUpdate>(state, model, *link, ui, texts, SystemClock::instance(), inbox,
+                                                  observer, env, cfg);
         return true;
     }
 
@@ -196,7 +196,7 @@ public:
     test::RecordingUiPort ui;
     MessageTables texts;
     FirmwareTextInbox inbox;
-    FirmwareHooks hooks;
+    FirmwareObserver observer;
     SteadySteps steps;
     ModeSystem modeSystem;
     std::atomic<int> mirror{3};

@@ -94,22 +94,28 @@ private:
     bool firmware_ = true;
 };
 
-class CountingFirmwareHooks : public FirmwareHooks {
+class CountingFirmwareObserver : public FirmwareObserver {
 public:
-    QString chooseFile(const QString& filter) override
+    void progressed(int value, const QString& label) override { progress.push_back({value, label}); }
+    void ended(FirmwareOutcome outcome) override { endings.push_back(outcome); }
+    void unitLineReceived(const QString& line) override { lines << line; }
+
+    std::vector<std::pair<int, QString>> progress;
+    QStringList lines;
+    std::vector<FirmwareOutcome> endings;
+};
+
+// Answers the question for the program file with `chosen`.
+class FirmwareUiPort : public RecordingUiPort {
+public:
+    QString askFirmwareFile(const QString& filter) override
     {
         filters << filter;
         return chosen;
     }
-    void progressChanged(int value, const QString& label) override { progress.push_back({value, label}); }
-    void closeWindow() override { ++closed; }
-    void unitLine(const QString& line) override { lines << line; }
 
     QString chosen;
     QStringList filters;
-    std::vector<std::pair<int, QString>> progress;
-    QStringList lines;
-    int closed = 0;
 };
 
 class FirmwareFixture : public ::testing::Test {
@@ -214,15 +220,15 @@ protected:
     QTemporaryDir dir;
     ConsoleState state;
     SystemModel model;
-    RecordingUiPort ui;
+    FirmwareUiPort ui;
     MessageTables texts;
     ManualClock clock;
     FirmwareTextInbox inbox;
     ScriptedUnit unit{inbox};
-    CountingFirmwareHooks hooks;
+    CountingFirmwareObserver observer;
     FirmwareEnvironment env = makeEnv();
     FirmwareConfig cfg;
-    FirmwareUpdate update{state, model, unit, ui, texts, clock, inbox, hooks, env, cfg};
+    FirmwareUpdate update{state, model, unit, ui, texts, clock, inbox, observer, env, cfg};
 };
 
 } // namespace cvm::test

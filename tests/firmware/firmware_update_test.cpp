@@ -50,7 +50,7 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         FirmwareTextInbox in;
         ScriptedUnit u(in);
         u.unitText = c.unitText;
-        CountingFirmwareHooks h;
+        CountingFirmwareObserver h;
         RecordingUiPort ui2;
         int restarts = 0;
         FirmwareEnvironment e;
@@ -88,7 +88,9 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         fw.pressStart();
         EXPECT_FALSE(fw.isOpen());
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Finished);
+        EXPECT_EQ(h.endings, std::vector{FirmwareOutcome::Finished}) << "the end is reported once";
         EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
+        EXPECT_EQ(st.firmUpFpga, !c.firmware);
         EXPECT_EQ(restarts, 1);
         EXPECT_TRUE(ui2.warnings.isEmpty());
         EXPECT_TRUE(h.lines.contains(c.firmware ? "Error code : OK" : "programming was completed."));
@@ -103,7 +105,7 @@ TEST_F(FirmwareSteps, ProgressLabelsCountTheUnits)
     runTicks(60);
     ASSERT_EQ(update.fudSts(), 11);
     QStringList labels;
-    for (const auto& [value, label] : hooks.progress)
+    for (const auto& [value, label] : observer.progress)
         if (label.endsWith(" Unit"))
             labels << QString("%1 %2").arg(label).arg(value);
     EXPECT_EQ(labels, (QStringList{"1 / 3 Unit 33", "2 / 3 Unit 66", "3 / 3 Unit 100"}));
@@ -119,7 +121,7 @@ TEST_F(FirmwareSteps, AHundredByteFileGoesOutInFourBlocks)
     ASSERT_EQ(update.fudSts(), 11) << update.errorText().toStdString();
     EXPECT_EQ(unit.blocks, (std::vector<int>{32, 32, 32, 4}));
     std::vector<std::pair<int, QString>> bytes;
-    for (const auto& p : hooks.progress)
+    for (const auto& p : observer.progress)
         if (p.second.contains("Byte"))
             bytes.push_back(p);
     ASSERT_EQ(bytes.size(), 4u);
@@ -184,7 +186,7 @@ TEST_F(FirmwareSteps, EveryFailureIsReportedAsOne)
         FirmwareTextInbox in;
         ScriptedUnit u(in);
         c.arrange(u);
-        CountingFirmwareHooks h;
+        CountingFirmwareObserver h;
         RecordingUiPort ui2;
         int restarts = 0;
         FirmwareEnvironment e;
@@ -204,6 +206,7 @@ TEST_F(FirmwareSteps, EveryFailureIsReportedAsOne)
         }
         EXPECT_FALSE(fw.isOpen()) << "step " << int(fw.fudSts());
         EXPECT_EQ(fw.outcome(), FirmwareOutcome::Failed);
+        EXPECT_EQ(h.endings, std::vector{FirmwareOutcome::Failed});
         EXPECT_EQ(fw.error(), c.error) << fw.errorText().toStdString();
         EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
         EXPECT_TRUE(st.firmUpFailed) << "the polling cycle must not log the update as finished";
@@ -245,7 +248,7 @@ TEST_F(FirmwareSteps, ABadFileIsRefusedBeforeAnythingIsSent)
         st.sysSts = PollState::Steady;
         FirmwareTextInbox in;
         ScriptedUnit u(in);
-        CountingFirmwareHooks h;
+        CountingFirmwareObserver h;
         RecordingUiPort ui2;
         FirmwareUpdate fw(st, model, u, ui2, texts, clock, in, h, {}, cfg);
         fw.setNewFirmPath(c.path);
@@ -266,23 +269,24 @@ TEST_F(FirmwareSteps, ABadFileIsRefusedBeforeAnythingIsSent)
 TEST_F(FirmwareSteps, AFileWithoutTheProgramCodeNeedsAYes)
 {
     keepUnits(model, {0});
-    hooks.chosen = writeProgram(true, 2, "other.mot");
+    ui.chosen = writeProgram(true, 2, "other.mot");
     ui.answers.push_back(DialogResult::No);
     update.OpenFirmwareUpdateForm_wUidStr(true, true);
     update.tick();
     update.pressStart();
     runTicks(5);
-    EXPECT_EQ(hooks.filters, QStringList{"FU3"});
+    EXPECT_EQ(ui.filters, QStringList{"FU3"});
     ASSERT_EQ(ui.warnings.size(), 1);
     EXPECT_EQ(ui.warnings[0].message, "FU15");
     EXPECT_EQ(update.outcome(), FirmwareOutcome::Cancelled);
+    EXPECT_EQ(observer.endings, std::vector{FirmwareOutcome::Cancelled});
     EXPECT_EQ(state.firmUp, FirmwareHandOff::None);
     EXPECT_EQ(timerRestarts, 1);
     EXPECT_EQ(ui.log.back().text, "VXB firmware update cancelled");
     EXPECT_TRUE(unit.sent.isEmpty());
 
     // A name with the code goes on without a question; MRX systems have a code of their own.
-    hooks.chosen = writeProgram(true, 2, "cvm_vxb64_v363.mot");
+    ui.chosen = writeProgram(true, 2, "cvm_vxb64_v363.mot");
     state.firmUp = FirmwareHandOff::None;
     state.sysSts = PollState::Steady;
     update.OpenFirmwareUpdateForm_wUidStr(true, true);
@@ -374,7 +378,7 @@ TEST_F(FirmwareSteps, CancelBeforeTheStartHandsThePortBack)
         bool denied = false;
         FirmwareEnvironment e;
         e.setUpdDenied = [&](bool on) { denied = on; };
-        FirmwareUpdate fw(st, model, unit, ui, texts, clock, inbox, hooks, e, cfg);
+        FirmwareUpdate fw(st, model, unit, ui, texts, clock, inbox, observer, e, cfg);
         if (c.sysSts == PollState::RecoveryReady)
             fw.openRecovery();
         else

@@ -195,7 +195,7 @@ TEST_F(PollingTest, RefusedLinkLeadsToTheRecoveryUpdate)
     tick();
     EXPECT_EQ(state.sysSts, PollState::RecoveryOffered);
     EXPECT_EQ(cycle->interval(), 100);
-    EXPECT_TRUE(steps.called("openFirmwareRecovery"));
+    EXPECT_TRUE(steps.called("recoveryOffered"));
     EXPECT_FALSE(steps.updateMenus);
 
     tick();
@@ -252,7 +252,7 @@ TEST_F(PollingTest, FirmwareUpdateFromSteadyPolling)
         state.sysSts = PollState::UpdateProgress;
         state.firmUp = FirmwareHandOff::Finished;
         state.fV = ProtocolVariant::Firmware3;
-        steps.fpga = c.fpga;
+        state.firmUpFpga = c.fpga;
         steps.mrx = c.mrx;
         steps.clear();
         ui.log.clear();

@@ -121,9 +121,8 @@ public:
     void refreshSystemPage() override { note("refreshSystemPage"); }
     void openStartFile(const QString& name) override { note("openStartFile:" + name.toStdString()); }
     void showOpticalMetersIfPreferred() override { note("showOpticalMetersIfPreferred"); }
-    void setUpdateMenusEnabled(bool on) override { updateMenus = on; }
-    void openFirmwareRecovery() override { note("openFirmwareRecovery"); }
-    bool lastUpdateWasFpga() const override { return fpga; }
+    void updatesAllowed(bool on) override { updateMenus = on; }
+    void recoveryOffered() override { note("recoveryOffered"); }
     bool hasMrx72() const override { return mrx; }
     bool programEnding() const override { return ending; }
     QDateTime now() const override { return wallClock; }
@@ -165,7 +164,6 @@ public:
     QString fileName;
     QString rtNameFileName;
     bool updateMenus = true;
-    bool fpga = false;
     bool mrx = false;
     bool ending = false;
     QDateTime wallClock = QDateTime(QDate(2024, 5, 1), QTime(12, 0));

@@ -149,4 +149,15 @@ TEST_F(FirmwareWindowTest, CancelledUpdatesSendNothingAndPollingGoesOn)
     EXPECT_EQ(filters.size(), 1) << "only the started update asked for a file";
 }
 
+TEST_F(FirmwareWindowTest, ABootLoaderOfferOpensTheWindowForTheUnitsItNames)
+{
+    w->console().feed().publish(ChangeKind::BootLoader);
+    ASSERT_TRUE(window().isVisible());
+    EXPECT_EQ(update().unitText(), QStringLiteral("xx"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Corvane MANAGER V2 - Firmware Update"));
+    window().cancelButton()->click();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(update().isOpen());
+}
+
 } // namespace
