@@ -154,7 +154,7 @@ public:
     void CopyTmpOrZeroGpiNo2Temp(bool) override {}
     int ExecuteGpiRoutings(bool, bool) override { return op(); }
     int SetTmpGpiDirActually(const VxbUnit& t) override { return unit(t.id), op(); }
-    int RdAllRtNoAndGrp(bool, bool) override { return 1; }
+    int RdAllRtNoAndGrp(RtNoReadAll) override { return 1; }
     bool DtctAndDelGrpNoHasNoRtNo() override { return false; }
     void SetRtNoName2Channel() override {}
     void CopyAllInChNameWithNRN2OutCh() override {}

@@ -211,14 +211,14 @@ int ConfigTargets::SetTmpGpiDirActually(const VxbUnit& tmpUnit)
     return 1;
 }
 
-int ConfigTargets::RdAllRtNoAndGrp(bool onlyGpi, bool log)
+int ConfigTargets::RdAllRtNoAndGrp(RtNoReadAll how)
 {
-    const int r = c_.routingNumbers().RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = onlyGpi, .log = log});
+    const int r = c_.routingNumbers().RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = how.onlyGpi, .log = how.log});
     if (r != 1)
         return r;
     // The apply that follows checks numbers against the free-number maps and the group list: they are
     // rebuilt from what was just read.
-    if (!onlyGpi) {
+    if (!how.onlyGpi) {
         int32_t position = 0;
         c_.groupRouting().RestructRtGrpUserList(GroupListRebuild{.create = true}, position);
         c_.routingNumbers().RestructRoutingList();

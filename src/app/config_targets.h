@@ -46,7 +46,7 @@ public:
     void CopyTmpOrZeroGpiNo2Temp(bool setZero) override;
     int ExecuteGpiRoutings(bool loading, bool modulesOnly) override;
     int SetTmpGpiDirActually(const VxbUnit& tmpUnit) override;
-    int RdAllRtNoAndGrp(bool onlyGpi, bool log) override;
+    int RdAllRtNoAndGrp(RtNoReadAll how) override;
     bool DtctAndDelGrpNoHasNoRtNo() override;
     void SetRtNoName2Channel() override;
     void CopyAllInChNameWithNRN2OutCh() override;

@@ -329,7 +329,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
                                                  configTargets_.get());
     configFiles_->nameCodec = [this] { return commands_->nameCodec(); };
     offline_ = std::make_unique<OfflineEditor>(model_, state_, *ui_, texts_, feed_);
-    offline_->rereadRouting = [this](bool log) { configTargets_->RdAllRtNoAndGrp(false, log); };
+    offline_->rereadRouting = [this](bool log) { configTargets_->RdAllRtNoAndGrp(RtNoReadAll{.log = log}); };
     offline_->markConfigChanged = [this] { configFiles_->set_changed = true; };
     modeOps_ = std::make_unique<ModeOps>(*this);
     modeUi_ = std::make_unique<ModeUiPort>(*ui_, *this);

@@ -302,7 +302,7 @@ int ConfigApply::SetTmpParamActually(uint16_t keys)
             if (model_.unitById(tmp.id) && t_.SetTmpGpiDirActually(tmp) != 1)
                 break;
         }
-        if (t_.RdAllRtNoAndGrp(true, true) != 1)
+        if (t_.RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = true, .log = true}) != 1)
             return failed(ApplyResult::RoutingFailed);
     }
     if (keys & (Section::GPN | Section::GPD)) {
@@ -395,7 +395,7 @@ int ConfigApply::SetTmpClkSettingsActually(bool loop, bool ovwr, uint8_t& chg_bm
             return 0;
         }
         if (to96) {
-            if (const int r = t_.RdAllRtNoAndGrp(false, true); r != 1 && online())
+            if (const int r = t_.RdAllRtNoAndGrp(RtNoReadAll{.log = true}); r != 1 && online())
                 return r;
         }
         QString logLine = texts_.text(MsgTable::CurrStsStrs, StatusText::ClockChanged) + QStringLiteral(": ");

@@ -5,6 +5,7 @@
 // this file sees them only through ConfigApplyTargets, which the console implements with those engines.
 
 #include "model/system_model.h"
+#include "routing/routing_choices.h"
 
 #include <QString>
 #include <cstdint>
@@ -49,7 +50,8 @@ public:
     virtual void CopyTmpOrZeroGpiNo2Temp(bool setZero) = 0;
     virtual int ExecuteGpiRoutings(bool loading, bool modulesOnly) = 0;
     virtual int SetTmpGpiDirActually(const VxbUnit& tmpUnit) = 0;
-    virtual int RdAllRtNoAndGrp(bool onlyGpi, bool log) = 0;
+    // Only `onlyGpi` and `log` count here.
+    virtual int RdAllRtNoAndGrp(RtNoReadAll how) = 0;
     // True when removing group numbers without routing numbers failed.
     virtual bool DtctAndDelGrpNoHasNoRtNo() = 0;
     virtual void SetRtNoName2Channel() = 0;

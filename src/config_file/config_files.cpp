@@ -645,10 +645,10 @@ int ConfigFiles::controlApplyAfterRead(uint16_t sel, uint16_t readMask, bool nam
     if (readMask & (Section::ART | Section::GRP)) {
         if (targets_->DtctAndDelGrpNoHasNoRtNo())
             return LoadResult::ApplyFailed;
-        if (targets_->RdAllRtNoAndGrp(false, true) != 1)
+        if (targets_->RdAllRtNoAndGrp(RtNoReadAll{.log = true}) != 1)
             return LoadResult::ApplyFailed;
     } else if (readMask & (Section::GPN | Section::GPD)) {
-        if (targets_->RdAllRtNoAndGrp(true, true) != 1)
+        if (targets_->RdAllRtNoAndGrp(RtNoReadAll{.onlyGpi = true, .log = true}) != 1)
             return LoadResult::ApplyFailed;
     }
     if ((sel & Section::GPD) && !(sel & Section::GPN))

@@ -4,7 +4,7 @@
 // four contacts of a commentary box of non-zero revision (contact 0 the output, 1..3 inputs). This keeps
 // the GPI list and its free-number map, and checks, sends and executes GPI number changes.
 
-#include "routing/list_rebuild.h"
+#include "routing/routing_choices.h"
 
 #include <cstdint>
 #include <vector>

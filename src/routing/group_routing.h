@@ -6,7 +6,7 @@
 // check, members without a number, and deleting all group numbers.
 
 #include "model/routing_lists.h"
-#include "routing/list_rebuild.h"
+#include "routing/routing_choices.h"
 
 #include <QString>
 #include <array>

@@ -9,7 +9,7 @@
 
 #include "base/change_feed.h"
 #include "model/routing_lists.h"
-#include "routing/list_rebuild.h"
+#include "routing/routing_choices.h"
 #include "routing/routing_link.h"
 
 #include <QString>
@@ -39,19 +39,6 @@ inline constexpr int32_t kRtOdd4WireWithButton = -12;
 inline constexpr int32_t kRtOdd4Wire = -13;
 // NextUnusedRtNo when every number is in use.
 inline constexpr int32_t kNoFreeRtNo = 257;
-
-// How one slot's or box's routing numbers are read into the model.
-struct RtNoRead {
-    bool groupPending = false; // the group numbers read become the pending ones too
-    bool manual = false;       // asked by the operator: edits made in the routing list's edit mode stay pending
-    bool inApplying = false;   // an apply's read-back: a pending number the apply did not send stays pending
-};
-// How the whole system's routing numbers and groups are read (every read takes the groups as pending).
-struct RtNoReadAll {
-    bool inApplying = false; // as in RtNoRead
-    bool onlyGpi = false;    // GPI modules and the boxes' GPI numbers only
-    bool log = false;        // say so in the log when done
-};
 
 class RoutingNumbers {
 public:

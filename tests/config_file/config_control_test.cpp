@@ -73,7 +73,7 @@ public:
     void CopyTmpOrZeroGpiNo2Temp(bool z) override { calls << QStringLiteral("copyGpi %1").arg(z); }
     int ExecuteGpiRoutings(bool, bool m) override { return rec(QStringLiteral("executeGpi %1").arg(m)); }
     int SetTmpGpiDirActually(const VxbUnit& u) override { return rec(QStringLiteral("gpiDir %1").arg(u.id)); }
-    int RdAllRtNoAndGrp(bool g, bool) override { return rec(QStringLiteral("readRouting %1").arg(g)); }
+    int RdAllRtNoAndGrp(RtNoReadAll how) override { return rec(QStringLiteral("readRouting %1").arg(how.onlyGpi)); }
     bool DtctAndDelGrpNoHasNoRtNo() override { return false; }
     void SetRtNoName2Channel() override { calls << QStringLiteral("names2channels"); }
     void CopyAllInChNameWithNRN2OutCh() override {}
