@@ -40,6 +40,15 @@ private:
 
 const QString kBinaryKind = QStringLiteral("lbc");
 
+// A text command as it goes on the line: EUC-JP, ended by CR.
+QByteArray textCommandBytes(const QString& text)
+{
+    QStringEncoder encoder("EUC-JP");
+    QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+    bytes.append('\r');
+    return bytes;
+}
+
 // A pause after every byte of a text command: the units read text slowly.
 int textBytePauseMs(const QString& text)
 {
@@ -282,9 +291,7 @@ int LinkEngine::ClearSysCommBuff(QString& errText)
 
 int LinkEngine::PortWrStr(const QString& text, QString& errText)
 {
-    QStringEncoder encoder("EUC-JP");
-    QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
-    bytes.append('\r');
+    const QByteArray bytes = textCommandBytes(text);
     const int pause = textBytePauseMs(text);
     for (char c : bytes) {
         const uint8_t b = static_cast<uint8_t>(c);
@@ -383,6 +390,14 @@ int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
         r = ReceiveResCmd();
         if (r == int(LinkResult::NoAnswer))
             ++stats_.timeouts;
+        if (r == int(LinkResult::UnexpectedResponse) && text == QLatin1String("guion") &&
+            answerRepeats(textCommandBytes(text))) {
+            // The link check came back as it was sent: the line echoes (a loop-back plug, a wrong cable).
+            // Sending it again would only bring it back again. (Units repeat other commands in their
+            // answers, so only this one is judged.)
+            ++stats_.echoes;
+            return int(LinkResult::Echo);
+        }
         if (r == int(LinkResult::UnexpectedResponse)) {
             if (++resends > kMaxResends)
                 return int(LinkResult::UnexpectedResponse);
@@ -395,6 +410,16 @@ int LinkEngine::SendDbgCmd(const QString& text, QString& errText)
         }
         return r;
     }
+}
+
+bool LinkEngine::answerRepeats(const QByteArray& request) const
+{
+    // The closing CR may still have been on its way when the answer was taken as complete.
+    const QByteArray sent = request.endsWith('\r') ? request.chopped(1) : request;
+    std::lock_guard lk(m_);
+    if (sent.isEmpty() || rcvLen_ < size_t(sent.size()))
+        return false;
+    return std::equal(sent.begin(), sent.end(), reinterpret_cast<const char*>(rcvCmd_.data()));
 }
 
 int LinkEngine::waitFactor() const

@@ -4,6 +4,7 @@
 #include "base/status_texts.h"
 #include "base/warning_texts.h"
 
+#include "base/link_result.h"
 #include "link/commands.h"
 #include "link/link_engine.h"
 
@@ -102,6 +103,16 @@ bool PortManager::portOpen(const QString& name)
 QString PortManager::portInvestigation(std::optional<QString>& pt)
 {
     const QStringList ports = ports_.list();
+    noteMissingPorts(ports);
+    if (updDenied_ && nowPort_ != kNoPort && !ports.contains(nowPort_)) {
+        // The refusing device was unplugged: whatever is plugged in next is a new device, found by a
+        // fresh search (it may come back under another name) and asked about afresh.
+        engine_.serialPort().close();
+        nowPort_ = kNoPort;
+        deviceLost_ = false;
+        updDenied_ = false;
+        updDisconn_ = false;
+    }
     if (ports.isEmpty())
         return kDetectZero;
 
@@ -168,7 +179,10 @@ int PortManager::ResetComPort(std::optional<QString>& pt)
     const QString chosen = portInvestigation(pt);
     int r = 0;
     if (chosen == kDetectZero) {
-        log(text(MsgTable::CurrStsStrs, StatusText::NoPortOnComputer), LogMode::FullLine, LogColour::OrangeRed);
+        // Only the port asked for is gone (said once by noteMissingPorts): "no serial port on this
+        // computer" would send the operator looking in the wrong place.
+        if (missing_.isEmpty())
+            log(text(MsgTable::CurrStsStrs, StatusText::NoPortOnComputer), LogMode::FullLine, LogColour::OrangeRed);
         r = kNoPorts;
     } else if (chosen == kDisconnected) {
         log(withPort(MsgTable::CurrStsStrs, StatusText::ConnectionLost, nowPort_), LogMode::FullLine,
@@ -176,11 +190,39 @@ int PortManager::ResetComPort(std::optional<QString>& pt)
         r = kDeviceGone;
     } else if (chosen != kNoPort) {
         r = probe(chosen);
-        if (r == int(LinkResult::UpdateAgreed) || r == kForeignAnswer)
+        if (r == int(LinkResult::UpdateAgreed) || r == kForeignAnswer || r == int(LinkResult::Echo))
             pt = chosen;
+        if (r != int(LinkResult::Echo) && chosen == echoingPort_)
+            echoingPort_.clear();
     }
     lastCheck_ = r;
     return r;
+}
+
+void PortManager::noteMissingPorts(const QStringList& listed)
+{
+    // The ports asked for by name, and the port in use: each is said once when it goes away.
+    QStringList wanted = ports_.extraPorts();
+    if (nowPort_ != kNoPort && !wanted.contains(nowPort_))
+        wanted.append(nowPort_);
+    QStringList missing;
+    for (const QString& p : wanted) {
+        if (!listed.contains(p))
+            missing.append(p);
+    }
+    for (const QString& p : missing) {
+        if (missing_.contains(p))
+            continue;
+        const QString what =
+            listed.isEmpty()
+                ? QStringLiteral("The port %1 is not there (unplugged, removed or misnamed) and there is no other "
+                                 "serial port: plug the adapter in again or check the port name; the console looks "
+                                 "for it every few seconds.")
+                : QStringLiteral("The port %1 is not there (unplugged, removed or misnamed); the other serial ports "
+                                 "are tried.");
+        log(what.arg(p), LogMode::FullLine, LogColour::OrangeRed);
+    }
+    missing_ = missing;
 }
 
 QString PortManager::answerText() const
@@ -210,13 +252,22 @@ int PortManager::probe(const QString& port)
             return 1;
         }
         if (answerText().startsWith(kCommandFailed)) {
+            if (updDenied_) {
+                // Declined already for this device: not asked again every few seconds. Unplugging it (or
+                // the firmware update) clears the refusal.
+                return int(LinkResult::UpdateDenied);
+            }
             const DialogResult answer = ui_.ShowWarningDialog(text(MsgTable::WarMsgs, WarningText::AskRecoveryUpdate),
                                                               DialogButtons::YesNo, DialogIcon::Warning, true);
             const int result = int(answer == DialogResult::Yes ? LinkResult::UpdateAgreed : LinkResult::UpdateDenied);
-            if (result == int(LinkResult::UpdateDenied))
+            log(withPort(MsgTable::CurrStsStrs, StatusText::LinkRefused, port), LogMode::FullLine, LogColour::OrangeRed);
+            if (result == int(LinkResult::UpdateDenied)) {
                 updDenied_ = true;
-            log(withPort(MsgTable::CurrStsStrs, StatusText::LinkRefused, port), LogMode::FullLine,
-                LogColour::OrangeRed);
+                log(QStringLiteral("The VXB on %1 answers only in its boot loader. The console keeps the port and "
+                                   "asks again once the VXB has been unplugged and plugged in again.")
+                        .arg(port),
+                    LogMode::FullLine, LogColour::OrangeRed);
+            }
             // The firmware update takes the port over; the search starts after it once the update is done.
             if (result == int(LinkResult::UpdateAgreed))
                 nowPort_ = kNoPort;
@@ -229,7 +280,24 @@ int PortManager::probe(const QString& port)
         return kForeignAnswer;
     }
 
+    if (r == int(LinkResult::Echo)) {
+        // Whatever is sent comes back: a loop-back plug or a wrong cable, no unit. Said once; the port is
+        // closed quietly and tried again later, after the other ports.
+        if (echoingPort_ != port) {
+            echoingPort_ = port;
+            log(QStringLiteral("The line on %1 echoes what the console sends: a loop-back plug or a wrong cable "
+                               "instead of the cable to the VXB? The port is tried again every few seconds.")
+                    .arg(port),
+                LogMode::FullLine, LogColour::OrangeRed);
+        }
+        engine_.serialPort().close();
+        nowPort_ = kNoPort;
+        return r;
+    }
     if (r <= -30 && r >= -32) {
+        // A refusing device that is gone: the next search starts afresh (the connection test tells when
+        // it is back) instead of sending "guion" into the dead port for ever.
+        updDenied_ = false;
         if (!updDisconn_) {
             updDisconn_ = true;
             QString msg = text(MsgTable::portComErrMsgs, PortComText::WriteError) + QStringLiteral(": ") + errText;

@@ -98,6 +98,7 @@ private:
     int connectionTest();
     // The answer to "guion" as text: the received bytes up to the first zero byte, EUC-JP.
     QString answerText() const;
+    void noteMissingPorts(const QStringList& listed);
     bool excluded(const QString& port) const;
     void log(const QString& text, int mode, const QString& colour);
     QString text(MsgTable t, int index) const { return texts_.text(t, index); }
@@ -120,6 +121,8 @@ private:
     int lastCheck_ = 0;
     bool closeEntryEnabled_ = false;
     QString lastOpenRefusal_;
+    QString echoingPort_; // the port whose line echoes, already said
+    QStringList missing_; // ports asked for that are not there, already said
 };
 
 } // namespace cvm

@@ -188,11 +188,15 @@ TEST_F(PortManagerTest, DeclinedUpdateAsksAgainOnTheSamePortUntilThePortCloses)
     EXPECT_EQ(check(), int(LinkResult::UpdateDenied));
     ASSERT_TRUE(pm->updDenied());
 
-    // The same port, still open, is asked again: no search, no reopening.
-    ui.answers.push_back(DialogResult::No);
-    answerProbe(textBytes("command failed\r\n"));
-    EXPECT_EQ(check(), int(LinkResult::UpdateDenied));
-    EXPECT_EQ(ui.warnings.size(), 2);
+    // The same port, still open, is probed again (no search, no reopening) but not asked again: the
+    // refusal holds until the device goes away.
+    const int linesAfterNo = int(ui.log.size());
+    for (int i = 0; i < 3; ++i) {
+        answerProbe(textBytes("command failed\r\n"));
+        EXPECT_EQ(check(), int(LinkResult::UpdateDenied));
+    }
+    EXPECT_EQ(ui.warnings.size(), 1);
+    EXPECT_EQ(int(ui.log.size()), linesAfterNo) << "the notice is given once";
     EXPECT_EQ(port.name(), "COM3");
 
     port.setOpenState(false);
@@ -203,6 +207,102 @@ TEST_F(PortManagerTest, DeclinedUpdateAsksAgainOnTheSamePortUntilThePortCloses)
     answerProbe(kAck);
     EXPECT_EQ(check(), 1);
     EXPECT_EQ(pm->nowPort(), "COM3");
+}
+
+TEST_F(PortManagerTest, ARefusingDeviceReplugged)
+{
+    struct Case {
+        const char* name;
+        QStringList whilePulled; // the ports listed while the device is out
+        bool clearFails;         // the open port's buffers can no longer be cleared
+        QString replugged;       // the name it comes back under
+    };
+    const Case cases[] = {
+        {"name gone, back as another", {}, false, "COM4"},
+        {"name gone, back as the same", {}, false, "COM3"},
+        {"name kept, port dead", {"COM3"}, true, "COM3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        systemPorts = {"COM3"};
+        pt.reset();
+        ui.warnings.clear();
+        makeManager();
+        ui.answers.push_back(DialogResult::No);
+        answerProbe(textBytes("command failed\r\n"));
+        ASSERT_EQ(check(), int(LinkResult::UpdateDenied));
+        ASSERT_TRUE(pm->updDenied());
+
+        systemPorts = c.whilePulled;
+        if (c.clearFails)
+            port.failNext(PortOp::DiscardInput, PortError::Io);
+        check();
+        EXPECT_FALSE(pm->updDenied()) << "the refusal belonged to the device that went away";
+
+        // Back, now with firmware that speaks the link: found by a fresh search and connected.
+        systemPorts = {c.replugged};
+        if (pm->nowPort() != PortManager::kNoPort)
+            port.reply(kStatusOk); // the connection test of the port still current
+        answerProbe(kAck);
+        EXPECT_EQ(check(), 1);
+        EXPECT_EQ(pm->nowPort(), c.replugged);
+        EXPECT_EQ(ui.warnings.size(), 1);
+    }
+}
+
+TEST_F(PortManagerTest, AnEchoingLineIsToldOnceAndClosesQuietly)
+{
+    systemPorts = {"COM3"};
+    // A loop-back plug: "guion" comes back as it was sent. Every other check passes over the port.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        if (port.repliesLeft() == 0)
+            answerProbe(textBytes("guion\r"));
+        const int r = check();
+        EXPECT_TRUE(r == int(LinkResult::Echo) || r == 0) << r;
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_EQ(pm->nowPort(), "----");
+    }
+    EXPECT_TRUE(ui.errorDialogs.isEmpty()) << "no \"The serial port was closed.\" dialogs";
+    EXPECT_TRUE(ui.warnings.isEmpty());
+    QStringList echoLines;
+    for (const LogLine& l : ui.log) {
+        if (l.text.contains("echoes"))
+            echoLines << l.text;
+    }
+    ASSERT_EQ(echoLines.size(), 1);
+    EXPECT_TRUE(echoLines[0].startsWith("The line on COM3 echoes what the console sends"));
+    EXPECT_EQ(engine->linkStats().echoes, 1u) << "an echoed text is not sent again";
+
+    // The cable is put right: connected.
+    ASSERT_EQ(port.repliesLeft(), 0u);
+    EXPECT_EQ(check(), 0); // the turn on which the search passes over COM3
+    answerProbe(kAck);
+    EXPECT_EQ(check(), 1);
+    EXPECT_EQ(pm->nowPort(), "COM3");
+}
+
+TEST_F(PortManagerTest, APortAskedForThatIsGoneIsNamed)
+{
+    // The other ports are still there: they are tried, and the operator is told which one is missing.
+    pm->portList().setExtraPorts({"/nonexistent/cvm-link"});
+    systemPorts = {"COM5"};
+    for (int i = 0; i < 2; ++i) {
+        answerProbe(kAck);
+        check();
+    }
+    EXPECT_EQ(pm->nowPort(), "COM5");
+    EXPECT_EQ(logTexts().count("The port /nonexistent/cvm-link is not there (unplugged, removed or misnamed); the "
+                               "other serial ports are tried."),
+              1);
+    EXPECT_FALSE(logTexts().contains(texts.text(MsgTable::CurrStsStrs, 58)));
+
+    // No port at all and none asked for: that is what is said, every time.
+    makeManager();
+    systemPorts = {};
+    ui.log.clear();
+    check();
+    EXPECT_TRUE(logTexts().contains(texts.text(MsgTable::CurrStsStrs, 58))) << logTexts().join("|").toStdString();
 }
 
 TEST_F(PortManagerTest, LostDeviceIsReportedAtEveryCheckAndRecovers)
