@@ -39,6 +39,12 @@ struct CliContext {
     // Starts the console on the link the global options name and runs the polling cycle until the steady
     // state (or the time-out); null with a message on stderr when it cannot get there.
     std::function<Console*()> connect;
+    // Like connect, but a unit that answers only in its boot loader is taken as agreeing to the update
+    // offer: the console is returned waiting for the update (polling state 15 or 16).
+    std::function<Console*()> connectForUpdate;
+    // The console gave up on the system (firmware too old, a unit in its boot loader): connecting again
+    // will not help.
+    std::function<bool()> hopeless;
     // The console without any link (OFF-LINE), for commands that work on files only.
     std::function<Console*()> offLine;
     // Runs the polling cycle for `ms` more milliseconds (or until interrupted); false when interrupted.

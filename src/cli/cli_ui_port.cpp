@@ -95,6 +95,10 @@ DialogResult CliUiPort::ShowWarningDialog(const QString& message, DialogButtons 
         printErr(flat);
         return DialogResult::Ok;
     }
+    if (!agreed_.isEmpty() && message == agreed_ && buttons == DialogButtons::YesNo) {
+        printErr(flat + QStringLiteral(" -> yes"));
+        return DialogResult::Yes;
+    }
     switch (answers_) {
     case Answers::Yes:
         printErr(flat + QStringLiteral(" -> yes"));

@@ -30,6 +30,9 @@ public:
     void openErrorDialog(const ErrorDialogSpec& spec) override;
     DialogResult ShowWarningDialog(const QString& message, DialogButtons buttons, DialogIcon icon, bool wait) override;
 
+    // A question with exactly this text is answered Yes whatever --yes/--no say: the command asked for
+    // what the question offers (the firmware command and the update offer).
+    void agreeTo(const QString& question) { agreed_ = question; }
     // A question was refused because neither --yes nor --no was given.
     bool refusedQuestion() const { return !refused_.isEmpty(); }
     QString refusedText() const { return refused_; }
@@ -52,6 +55,7 @@ private:
     bool verbose_;
     std::unique_ptr<QFile> logFile_;
     QString refused_;
+    QString agreed_;
     QList<Seen> unitErrors_;
     QString pending_; // a line started but not yet ended
     std::function<void(const QString&, const QString&)> listener_;

@@ -117,9 +117,18 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
         return kExitFailure;
     }
 
-    Console* c = ctx.connect();
+    Console* c = ctx.connectForUpdate ? ctx.connectForUpdate() : ctx.connect();
     if (!c)
         return kExitFailure;
+    // The connected unit refused the link and answers only in its boot loader: it is recovered with the
+    // unit list it gives itself ("monunits"), which only a firmware file can do.
+    const bool recovery =
+        c->state().sysSts == PollState::RecoveryOffered || c->state().sysSts == PollState::RecoveryReady;
+    if (recovery && fpga) {
+        ctx.err << "cvmctl firmware: the unit answers only in its boot loader; load its firmware first (without "
+                   "--fpga)\n";
+        return kExitFailure;
+    }
     FirmwareTextInbox* inbox = inboxOf(*c);
     if (!inbox) {
         ctx.err << "cvmctl firmware: this console does not hand the units' texts to an update; nothing was sent\n";
@@ -143,7 +152,12 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
     cfg.maxBlocksPerPump = 512;
     FirmwareUpdate update(c->state(), c->model(), link, ui, c->texts(), c->clock(), *inbox, progress, env, cfg);
     update.setNewFirmPath(QFileInfo(file).absoluteFilePath());
-    update.OpenFirmwareUpdateForm_wUidStr(false, !fpga);
+    if (recovery) {
+        ctx.err << "cvmctl firmware: the unit answers only in its boot loader: recovering it\n";
+        update.openRecovery();
+    } else {
+        update.OpenFirmwareUpdateForm_wUidStr(false, !fpga);
+    }
 
     QElapsedTimer since;
     since.start();

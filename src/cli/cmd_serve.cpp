@@ -51,7 +51,7 @@ int runServe(CliContext& ctx, const QStringList& argsIn)
 
     // A monitoring daemon waits for its system however long it takes to appear.
     while (!(console = ctx.connect())) {
-        if (ctx.interrupted() || ctx.ui.refusedQuestion())
+        if (ctx.interrupted() || ctx.ui.refusedQuestion() || (ctx.hopeless && ctx.hopeless()))
             return kExitFailure;
     }
     Watch watch = console->watch();

@@ -4,6 +4,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "cli/global_options.h"
+#include "link/port_manager.h"
 #include "sim/demo_link.h"
 
 #include <QCoreApplication>
@@ -66,8 +67,11 @@ public:
             demo_->stop();
     }
 
-    Console* connect()
+    // `forUpdate`: the firmware command, which takes the update offer of a unit that answers only in its
+    // boot loader as agreed and returns the console waiting for the update window (polling state 16).
+    Console* connect(bool forUpdate = false)
     {
+        forUpdate_ = forUpdate;
         if (!make(opts_.mode == 2 ? 2 : 1))
             return nullptr;
         QElapsedTimer t;
@@ -75,6 +79,19 @@ public:
         while (!console_->steady()) {
             if (g_interrupted) {
                 err_ << "cvmctl: interrupted\n";
+                return nullptr;
+            }
+            if (cannotContinue_) {
+                // The console refused this system (the reason was printed above): waiting changes nothing.
+                err_ << "cvmctl: " << refusalText() << "\n";
+                return nullptr;
+            }
+            if (waitsForRecovery() || console_->ports().updDenied()) {
+                if (forUpdate && waitsForRecovery())
+                    return console_.get();
+                err_ << "cvmctl: the unit answers only in its boot loader (its firmware is missing or damaged); "
+                        "load firmware with `cvmctl firmware FILE`\n";
+                hopeless_ = true;
                 return nullptr;
             }
             if (ui_.refusedQuestion())
@@ -92,6 +109,9 @@ public:
     }
 
     Console* offLine() { return make(0) ? console_.get() : nullptr; }
+
+    // Waiting longer will not bring the system to the steady state.
+    bool hopeless() const { return cannotContinue_ || hopeless_; }
 
     bool run(int ms)
     {
@@ -137,8 +157,36 @@ private:
         QString message;
         if (console_->loadTexts(&message) != 1)
             err_ << "cvmctl: " << message << "\n";
+        closing_ = console_->feed().subscribe([this](const Change& c) {
+            if (c.what == ChangeKind::CannotContinue)
+                cannotContinue_ = true;
+        });
+        if (forUpdate_)
+            ui_.agreeTo(console_->texts().text(MsgTable::WarMsgs, 14));
         console_->tick(); // the first tick enters the start mode
         return true;
+    }
+
+    bool waitsForRecovery() const
+    {
+        const PollState s = console_->state().sysSts;
+        return s == PollState::RecoveryOffered || s == PollState::RecoveryReady;
+    }
+
+    QString refusalText() const
+    {
+        // The variant stays below Firmware3 when the connected unit's firmware is older than 3.00; otherwise the
+        // refusal named units with firmware 3.0x.
+        if (console_->state().fV != ProtocolVariant::Firmware3)
+            return QStringLiteral("the firmware of the system is older than 3.00, which this console cannot work "
+                                  "with; update it (cvmctl firmware FILE)");
+        QStringList ids;
+        for (const VxbUnit& u : console_->model().vxbs.units) {
+            if (u.sver_maj == 3 && u.sver_mid == 0)
+                ids << QString::number(u.id + 1);
+        }
+        return QStringLiteral("units with firmware 3.0x cannot be served (unit ID %1); update their firmware")
+            .arg(ids.isEmpty() ? QStringLiteral("?") : ids.join(QStringLiteral(", ")));
     }
 
     // One tick, then the pause the polling state asks for (cut short by Ctrl+C).
@@ -163,6 +211,10 @@ private:
     QTextStream& err_;
     std::unique_ptr<sim::DemoLink> demo_;
     std::unique_ptr<Console> console_;
+    ChangeFeed::Subscription closing_;
+    bool cannotContinue_ = false;
+    bool hopeless_ = false;
+    bool forUpdate_ = false;
 };
 
 } // namespace
@@ -221,12 +273,17 @@ int main(int argc, char** argv)
         }
     }
     Session session(opts, ui, err);
-    CliContext ctx{opts, out, err, ui, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CliContext ctx{opts, out, err, ui, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     session.onTick = &ctx.onTick;
     ctx.connect = [&] {
         err.flush();
         return session.connect();
     };
+    ctx.connectForUpdate = [&] {
+        err.flush();
+        return session.connect(true);
+    };
+    ctx.hopeless = [&] { return session.hopeless(); };
     ctx.offLine = [&] { return session.offLine(); };
     ctx.run = [&](int ms) { return session.run(ms); };
     ctx.interrupted = [] { return g_interrupted.load(); };

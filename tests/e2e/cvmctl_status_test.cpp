@@ -5,6 +5,7 @@
 #include "support/sim_process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,6 +144,38 @@ TEST(CvmctlStatus, NoSystemBehindThePortIsAFailureWithAMessage)
     const ProgramRun r = runCvmctl({"--port", dir.filePath("nothing-here"), "--timeout", "2", "status"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("no system could be read")) << r.err.toStdString();
+}
+
+TEST(CvmctlStatus, FirmwareTheConsoleCannotServeEndsAtOnceWithItsOwnMessage)
+{
+    struct Case {
+        const char* firmware;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2.9.0", "older than 3.00"},
+        {"3.0.5", "firmware 3.0x cannot be served (unit ID 1)"},
+    };
+    QFile small(QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/small.json"));
+    ASSERT_TRUE(small.open(QIODevice::ReadOnly));
+    const QByteArray topology = small.readAll();
+    ASSERT_TRUE(topology.contains("\"3.6.2.1\""));
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        const QString path = dir.filePath(QStringLiteral("fw-%1.json").arg(c.firmware));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(topology).replace("\"3.6.2.1\"", QByteArray("\"") + c.firmware + "\""));
+        f.close();
+        // The time-out is far beyond the test's own limit: only an exit at once passes.
+        CvmctlRig cli;
+        cli.timeoutMs = 40000;
+        const ProgramRun r = cli.run({"--demo", "--topology", path, "--timeout", "600", "status"});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("no system could be read"));
+    }
 }
 
 } // namespace

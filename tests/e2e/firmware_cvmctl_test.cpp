@@ -46,6 +46,38 @@ TEST(CvmctlFirmware, UpdatesTheSimulatedUnit)
     EXPECT_TRUE(lines.contains("Error code : OK"));
 }
 
+TEST(CvmctlFirmware, AUnitInItsBootLoaderIsRecoveredThroughItsUnitList)
+{
+    QTemporaryDir dir;
+    cvm::test::SimProcess sim;
+    QString error;
+    ASSERT_TRUE(
+        sim.start({"--topology", QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/small.json"), "--bootloader"}, &error))
+        << error.toStdString();
+    const QString file = dir.filePath("vxb16.mot");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(sRecordImage(100));
+    f.close();
+
+    // Any other command stops at once and says what to do (no wait for --timeout, no question loop).
+    const CliRun status = cvmctl({"--port", sim.port(), "--timeout", "600", "status"});
+    EXPECT_EQ(status.exitCode, 1) << status.err.toStdString();
+    EXPECT_TRUE(status.err.contains("answers only in its boot loader")) << status.err.toStdString();
+    EXPECT_TRUE(status.err.contains("cvmctl firmware FILE"));
+
+    // No --yes: asking for the firmware update is the agreement to the offer.
+    const QString log = dir.filePath("fw.log");
+    const CliRun r = cvmctl({"--port", sim.port(), "--log", log, "firmware", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("recovering it")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("-> yes"));
+
+    // Recovered: the unit speaks the link again.
+    const CliRun after = cvmctl({"--port", sim.port(), "--timeout", "60", "status"});
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+}
+
 TEST(CvmctlFirmware, ACorruptFileIsRefusedBeforeConnecting)
 {
     QTemporaryDir dir;
