@@ -5,6 +5,7 @@
 #include "cli/cli_ui_port.h"
 #include "link/link_engine.h"
 #include "model/const_data.h"
+#include "monitor/box_switches.h"
 #include "monitor/meters.h"
 #include "monitor/optics.h"
 
@@ -12,7 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace cvm::cli {
 
@@ -99,11 +103,28 @@ private:
         ctx_.out.flush();
     }
 
+    // The console reads the switch register of the interface its editor shows; every box is shown here,
+    // so every interface with switch boxes is read (register 80) before its boxes are printed.
     void switches()
     {
+        std::vector<std::pair<uint8_t, int>> interfaces;
+        for (const VxbUnit& u : c_.model().vxbs.units) {
+            for (int slot = 0; slot < u.nos; ++slot) {
+                if (BoxSwitches::carriesSwitchBoxes(u, slot))
+                    interfaces.emplace_back(u.id, slot);
+            }
+        }
+        std::vector<std::pair<uint8_t, int>> read;
+        for (const auto& [id, slot] : interfaces) {
+            if (c_.boxSwitches().readInterface(id, slot) == 1)
+                read.emplace_back(id, slot);
+        }
         for (const VxbUnit& u : c_.model().vxbs.units) {
             for (const CcsBox& b : u.boxes) {
                 if (b.type != 1 && b.type != 2)
+                    continue;
+                // What was not read is not printed: zeros would look like switches that are off.
+                if (std::find(read.begin(), read.end(), std::pair<uint8_t, int>(u.id, b.comm_slt)) == read.end())
                     continue;
                 if (json_)
                     emitJson(QJsonObject{{"kind", "switches"},

@@ -73,12 +73,21 @@ int BoxSwitches::ReadBoxSwFdrStatus()
     return UpdateBoxSwFdrStatus(u->id);
 }
 
+bool BoxSwitches::carriesSwitchBoxes(const VxbUnit& u, int slot)
+{
+    return commIfWithSwitchBoxes(u, slot) != nullptr;
+}
+
 int BoxSwitches::UpdateBoxSwFdrStatus(uint8_t unitId)
+{
+    return readInterface(unitId, model_.seldSlot);
+}
+
+int BoxSwitches::readInterface(uint8_t unitId, int slot)
 {
     if (state_.offLine())
         return kOk;
     VxbUnit* u = model_.unitById(unitId);
-    const int slot = model_.seldSlot;
     if (!u || !u->VxbMod(slot) || u->VxbMod(slot)->type != mod::CommIf)
         return kOk;
     RegisterRead reg;

@@ -15,6 +15,7 @@ namespace cvm {
 class ChangeFeed;
 class Commands;
 class SystemModel;
+class VxbUnit;
 struct ConsoleState;
 
 inline constexpr uint8_t kBoxSwitchRegisterBytes = 13;
@@ -48,6 +49,11 @@ public:
     int ReadBoxSwFdrStatus();
     // Reads the switch register of the selected slot of unit `unitId` into its boxes.
     int UpdateBoxSwFdrStatus(uint8_t unitId);
+    // The same for any slot of the unit (cvmctl shows every box at once); 1 without reading when the slot
+    // is no communication interface.
+    int readInterface(uint8_t unitId, int slot);
+    // Whether the slot holds a communication interface with commentary or remote boxes (they have switches).
+    static bool carriesSwitchBoxes(const VxbUnit& u, int slot);
 
     const BoxSwitchReading& lastReading() const { return last_; }
 

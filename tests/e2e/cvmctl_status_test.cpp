@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // Module words of the configuration file, by type code, written out here so that the test does not
@@ -176,6 +178,46 @@ TEST(CvmctlStatus, FirmwareTheConsoleCannotServeEndsAtOnceWithItsOwnMessage)
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("no system could be read"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CvmctlMonitor, BoxSwitchStatesAreThoseTheBoxesReport)
+{
+    // The switch states of the topology, set before the start (nothing else changes them).
+    QFile mixed(QStringLiteral(CVM_SOURCE_DIR "/sim/topologies/mixed.json"));
+    ASSERT_TRUE(mixed.open(QIODevice::ReadOnly));
+    QByteArray topology = mixed.readAll();
+    const QByteArray cmt = R"("switches": { "cutFader": 16 })";
+    const QByteArray rmt = R"("routing": [40],)";
+    ASSERT_TRUE(topology.contains(cmt) && topology.contains(rmt));
+    topology.replace(cmt, R"("switches": { "monitor": 5, "talk": 3, "cutFader": 17 })");
+    topology.replace(rmt, R"("routing": [40], "switches": { "monitor": 2, "talk": 1 },)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("switches.json");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(topology);
+    f.close();
+
+    const ProgramRun r = runCvmctl({"--demo", "--topology", path, "monitor", "--seconds", "6", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::map<std::pair<int, int>, QJsonObject> last;
+    for (const QByteArray& line : r.out.split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("kind") == "switches")
+            last[{o.value("unit").toInt(), o.value("box").toInt()}] = o;
+    }
+    const std::pair<int, int> commentary{1, 0}, remote{2, 0};
+    ASSERT_TRUE(last.count(commentary)) << r.out.toStdString();
+    EXPECT_EQ(last[commentary].value("talk").toInt(), 3);
+    EXPECT_EQ(last[commentary].value("monitor").toInt(), 5);
+    EXPECT_EQ(last[commentary].value("cutFader").toInt(), 17);
+    ASSERT_TRUE(last.count(remote));
+    EXPECT_EQ(last[remote].value("talk").toInt(), 1);
+    EXPECT_EQ(last[remote].value("monitor").toInt(), 2);
 }
 
 } // namespace
