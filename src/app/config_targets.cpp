@@ -229,11 +229,16 @@ int ConfigTargets::RdAllRtNoAndGrp(RtNoReadAll how)
 
 bool ConfigTargets::DtctAndDelGrpNoHasNoRtNo()
 {
-    bool oldFirmware = false;
-    const QString text = c_.groupRouting().DtctDelGrpNoHasNoRtNo(false, oldFirmware);
     // After a load the console itself gives members their numbers; only units with older firmware,
     // which route groups themselves, can leave members without one.
-    if (text.isEmpty() || !oldFirmware)
+    return detectAndDeleteMembersWithoutRtNo(true);
+}
+
+bool ConfigTargets::detectAndDeleteMembersWithoutRtNo(bool onlyWithOldFirmware)
+{
+    bool oldFirmware = false;
+    const QString text = c_.groupRouting().DtctDelGrpNoHasNoRtNo(false, oldFirmware);
+    if (text.isEmpty() || (onlyWithOldFirmware && !oldFirmware))
         return false;
     if (c_.ui().ShowWarningDialog(text, DialogButtons::YesNo, DialogIcon::Warning, true) != DialogResult::Yes)
         return false;

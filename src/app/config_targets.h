@@ -48,6 +48,9 @@ public:
     int SetTmpGpiDirActually(const VxbUnit& tmpUnit) override;
     int RdAllRtNoAndGrp(RtNoReadAll how) override;
     bool DtctAndDelGrpNoHasNoRtNo() override;
+    // The same check after a change of mode or a full read in CONTROL: the operator is asked whatever
+    // the units' firmware. True when the deletion failed.
+    bool checkMembersWithoutRtNo() { return detectAndDeleteMembersWithoutRtNo(false); }
     void SetRtNoName2Channel() override;
     void CopyAllInChNameWithNRN2OutCh() override;
     int RdAllChannelParameters() override;
@@ -58,6 +61,7 @@ public:
     void refreshSystemPage() override;
 
 private:
+    bool detectAndDeleteMembersWithoutRtNo(bool onlyWithOldFirmware);
     int listIdx(int unitId) const;
 
     Console& c_;

@@ -115,6 +115,7 @@ public:
         c_.configFiles_->ResetFileNameAndChanged();
         c_.feed_.publish(ChangeKind::File);
     }
+    void checkGroupMembersWithoutRtNo() override { c_.configTargets_->checkMembersWithoutRtNo(); }
     void prepareEmptyOffLineSystem() override
     {
         SystemModel& m = c_.model_;
@@ -124,6 +125,11 @@ public:
         m.ClearAvailableLrn();
         m.ClearAvailableGpiNo();
         m.CreateGrpList();
+    }
+    void resetPendingValues() override
+    {
+        c_.model_.resetPendingValues();
+        c_.feed_.publish(ChangeKind::Pending);
     }
     bool portOpen() const override { return c_.ports_->COM_ConnectSts(); }
 
@@ -307,6 +313,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
             if (u.id < config_.boxOrders.size())
                 RestoreBoxOdr(u, config_.boxOrders[u.id]);
     };
+    fr.checkGroupMembers = [this] { return configTargets_->checkMembersWithoutRtNo() ? -1 : 1; };
     status_->setFullReadSteps(std::move(fr));
     // The optical log starts with the program: its header now, the first line with the first full read.
     if (config_.opticalLog)

@@ -42,6 +42,35 @@ void copyModuleValues(const Module& s, Module& t)
 
 } // namespace
 
+void SystemModel::resetPendingValues()
+{
+    for (VxbUnit& u : vxbs.units) {
+        u.nameT = u.name;
+        for (int s = 0; s < u.nos; ++s) {
+            Module* m = u.VxbMod(s);
+            if (!m)
+                continue;
+            m->nameT = m->name;
+            m->grp_exslt_dirT = m->grp_exslt_dir;
+            m->rtnoT = m->rtno;
+            m->ptm_emp_pow_bxtT = m->ptm_emp_pow_bxt;
+            m->pad_src_trm_nobT = m->pad_src_trm_nob;
+            m->lmt_err_typT = m->lmt_err_typ_rmt;
+            m->gain_bxiT = m->gain_bxi;
+            m->intcmRtnoT = m->intcmRtno;
+            m->intcmGainT = m->intcmGain;
+        }
+        for (CcsBox& b : u.boxes) {
+            b.nameT = b.name;
+            b.grpT = b.grp;
+            b.rtnoT = b.rtno;
+            b.gainT = b.gain;
+            b.intcmRtnoT = b.intcmRtno;
+            b.intcmGainT = b.intcmGain;
+        }
+    }
+}
+
 SystemModel::SystemModel()
 {
     IdxOfUid.fill(kNoUnit);

@@ -90,6 +90,9 @@ public:
     static void CopyVxbList(const VxbList& source, VxbList& target, bool clear);
 
     void InitSelectSet();
+    // Every pending value of every unit, module and box takes its current value (edits not sent are
+    // dropped, as when the console goes OFF-LINE).
+    void resetPendingValues();
 
     // --- routing, GPI and group lists -----------------------------------------------------------------
     void ClearAvailableLrn() { AvailableLrn.fill(-1); }

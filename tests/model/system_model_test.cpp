@@ -299,3 +299,29 @@ TEST(SystemModel, InitSelectSetClearsEverySelection)
     for (uint8_t v : {sm.seldUnit, sm.seldSlot, sm.seldBoxIdx, sm.lvlUnit, sm.lvlSlot, sm.lvlCh})
         EXPECT_EQ(v, 255);
 }
+
+TEST(SystemModel, ResetPendingValuesGivesEveryPendingValueItsCurrentOne)
+{
+    SystemModel m;
+    m.vxbs = sampleList();
+    m.resetPendingValues();
+    const VxbUnit& u = m.vxbs.units[0];
+    EXPECT_EQ(u.nameT, "Stage");
+    const Module& mic = *u.VxbMod(0);
+    EXPECT_EQ(mic.nameT, mic.name);
+    EXPECT_EQ(mic.rtnoT, mic.rtno);
+    EXPECT_EQ(mic.gain_bxiT, mic.gain_bxi);
+    EXPECT_EQ(mic.grp_exslt_dirT, mic.grp_exslt_dir);
+    EXPECT_EQ(mic.ptm_emp_pow_bxtT, 0x05);
+    EXPECT_EQ(mic.lmt_err_typT, 0x08);
+    const Module& ic = *u.VxbMod(1);
+    EXPECT_EQ(ic.intcmRtnoT, ic.intcmRtno);
+    const CcsBox& b = u.boxes[0];
+    EXPECT_EQ(b.nameT[0], "Anchor");
+    EXPECT_EQ(b.rtnoT[0], 12);
+    EXPECT_EQ(b.intcmRtnoT[5], 44);
+    EXPECT_EQ(b.gainT[0], 30);
+    // The values themselves are untouched.
+    EXPECT_EQ(mic.rtno[7], 8);
+    EXPECT_EQ(b.rtno[0], 12);
+}
