@@ -253,6 +253,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     applyNameCodePage(config_.culture.isEmpty() ? systemUiCultureName() : config_.culture);
 
     ErrorReporterHooks eh = errorReporterHooks(*commands_, *engine_, model_, state_);
+    eh.showClipChannel = [this](int unitId, int slot, int ch) { showClipChannel(unitId, slot, ch); };
     errors_ = std::make_unique<ErrorReporter>(*ui_, texts_, std::move(eh));
     ui_->setReporter(errors_.get());
 
@@ -501,6 +502,20 @@ int Console::readAllRoutingNumbers()
         return 0;
     }
     return gpiRouting_->RestructGpiRtngList(GpiListRebuild{});
+}
+
+void Console::showClipChannel(int unitId, int slot, int ch)
+{
+    const VxbUnit* u = model_.unitById(unitId);
+    if (!u || !u->VxbMod(slot) || ch < 0)
+        return;
+    // The module is selected (the device tree follows), then the level meter takes the channel.
+    model_.seldUnit = uint8_t(unitId);
+    model_.seldSlot = uint8_t(slot);
+    model_.seldBoxIdx = 255;
+    feed_.publish(ChangeKind::Selection);
+    if (model_.lvlUnit != unitId || model_.lvlSlot != slot || model_.lvlCh != ch)
+        meters_->LvlMeterChSelect(uint8_t(unitId), uint8_t(slot), uint8_t(ch), true);
 }
 
 QString Console::logFolder() const

@@ -162,6 +162,8 @@ public:
     UnitSettings& unitSettings() { return *unitSettings_; }
     // Reads every routing, group and GPI number and rebuilds the three lists.
     int readAllRoutingNumbers();
+    // The clip warning's option: the module is shown in the device tree and the channel on the level meter.
+    void showClipChannel(int unitId, int slot, int ch);
     Clock& clock() { return SystemClock::instance(); }
     // Texts the units send while their programs are updated, handed over from the port's thread.
     FirmwareTextInbox& firmwareInbox() { return firmwareInbox_; }

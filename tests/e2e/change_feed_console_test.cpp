@@ -5,6 +5,7 @@
 #include "app/console.h"
 #include "model/const_data.h"
 #include "model/system_model.h"
+#include "monitor/error_reporter.h"
 #include "support/console_rig.h"
 #include "support/pty_rig.h"
 #include "support/recording_feed.h"
@@ -132,6 +133,36 @@ TEST_F(FeedOnLine, MetersOfTheWatchedStripOnlyWhileItIsWatched)
     const auto meters = feed->of(ChangeKind::Meters);
     EXPECT_TRUE(std::any_of(meters.begin(), meters.end(),
                             [&](const Change& c) { return c.unit == unit && c.slotOrBox == slot; }));
+}
+
+TEST_F(FeedOnLine, TheClipWarningsOptionShowsTheChannelInTheTreeAndOnTheLevelMeter)
+{
+    tickUntilSteady();
+    const SystemModel& m = console->model();
+    int listIdx = -1, slot = -1;
+    for (size_t i = 0; i < m.vxbs.units.size() && listIdx < 0; ++i) {
+        for (int s = 0; s < m.vxbs.units[i].nos; ++s) {
+            const Module* mod = m.vxbs.units[i].VxbMod(s);
+            if (mod && mod->type == 1 && mod->chnum > 2) {
+                listIdx = int(i);
+                slot = s;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(listIdx, 0) << "the demo system has a Mic In module";
+    const uint8_t id = m.vxbs.units[size_t(listIdx)].id;
+    const QString tag = QStringLiteral("W0%1-%2-2-").arg(id).arg(slot);
+    console->errors().ShowErrorDialog(QStringLiteral("clip"), QStringLiteral("Unit"), tag);
+    feed->clear();
+
+    console->errors().dialogClosed(tag, ErrorDialogClose::Option);
+    EXPECT_TRUE(feed->has(ChangeKind::Selection));
+    EXPECT_EQ(m.seldUnit, id);
+    EXPECT_EQ(m.seldSlot, slot);
+    EXPECT_EQ(m.lvlUnit, id);
+    EXPECT_EQ(m.lvlSlot, slot);
+    EXPECT_EQ(m.lvlCh, 2);
 }
 
 } // namespace
