@@ -1,6 +1,7 @@
 // cvmctl: the console's core on the command line.
 
 #include "app/console.h"
+#include "base/warning_texts.h"
 #include "cli/cli_command.h"
 #include "cli/cli_ui_port.h"
 #include "cli/global_options.h"
@@ -162,7 +163,7 @@ private:
                 cannotContinue_ = true;
         });
         if (forUpdate_)
-            ui_.agreeTo(console_->texts().text(MsgTable::WarMsgs, 14));
+            ui_.agreeTo(console_->texts().text(MsgTable::WarMsgs, WarningText::AskRecoveryUpdate));
         console_->tick(); // the first tick enters the start mode
         return true;
     }

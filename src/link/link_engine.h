@@ -121,7 +121,6 @@ private:
     int classifyLocked() const;
     int checksumCheckLocked() const;
     int unitCountClamped() const;
-    // The one line for answers with an unexpected response code: the last code seen and the sends in all.
     // Whether the last answer begins with the request's own bytes (the line echoes).
     bool answerRepeats(const QByteArray& request) const;
 
