@@ -219,7 +219,11 @@ public:
     void recoveryOffered() override { c_.feed_.publish(ChangeKind::BootLoader); }
 
     bool fileLoaded() const override { return !c_.configFiles_->filename.isEmpty(); }
-    void markConfigChanged() override { c_.configFiles_->set_changed = true; }
+    void markConfigChanged() override
+    {
+        c_.configFiles_->set_changed = true;
+        c_.feed_.publish(ChangeKind::File);
+    }
     void takeOverLoadedModel() override { c_.configFiles_->takeOverLoadedModel(); }
     QString loadedFileName() const override { return c_.configFiles_->loadedFileName(); }
     QString loadedRtNameFileName() const override { return c_.configFiles_->loadedRtNameFileName(); }
@@ -336,6 +340,7 @@ Console::Console(UiPort& ui, ConsoleConfig config) : realUi_(ui), config_(std::m
     configFiles_ = std::make_unique<ConfigFiles>(model_, state_, *fileUi_, texts_, *backups_, *recent_, clock(),
                                                  configTargets_.get());
     configFiles_->nameCodec = [this] { return commands_->nameCodec(); };
+    configFiles_->onFileChanged = [this] { feed_.publish(ChangeKind::File); };
     offline_ = std::make_unique<OfflineEditor>(model_, state_, *ui_, texts_, feed_);
     offline_->rereadRouting = [this](bool log) { configTargets_->RdAllRtNoAndGrp(RtNoReadAll{.log = log}); };
     offline_->markConfigChanged = [this] { configFiles_->set_changed = true; };
@@ -445,6 +450,7 @@ void Console::publishStateChanges(uint8_t modeBefore, PollState stateBefore)
         feed_.publish(ChangeKind::Mode);
     if (state_.sysSts != stateBefore)
         feed_.publish(ChangeKind::PollState);
+    publishLinkChange();
     const bool lost = linkLost();
     if (lost == linkLostShown_)
         return;
@@ -456,12 +462,33 @@ void Console::publishStateChanges(uint8_t modeBefore, PollState stateBefore)
         // The system was read again: the dialogs about the lost link have nothing left to say.
         errors_->closeLinkFailureDialogs();
     }
-    feed_.publish(ChangeKind::LinkState);
+    feed_.publish(Change::of(ChangeKind::LinkState).aboutNumber(lost ? LinkUnitsLost : LinkUnitsBack));
 }
 
 bool Console::linkLost() const
 {
     return state_.linkLost && (state_.mode == uint8_t(OpMode::Monitor) || state_.mode == uint8_t(OpMode::Control));
+}
+
+void Console::publishLinkChange()
+{
+    const bool up = ports_->COM_ConnectSts();
+    if (up == linkUp_)
+        return;
+    linkUp_ = up;
+    int event = LinkClosed;
+    if (up)
+        event = linkWasUp_ ? LinkReconnected : LinkOpened;
+    else if (ports_->deviceLost())
+        event = LinkLost;
+    linkWasUp_ = linkWasUp_ || up;
+    feed_.publish(Change::of(ChangeKind::LinkState).aboutNumber(event));
+}
+
+void Console::closePortOnRequest()
+{
+    ports_->closePortOnRequest();
+    publishLinkChange();
 }
 
 int Console::timerInterval() const

@@ -169,7 +169,13 @@ public:
     FirmwareTextInbox& firmwareInbox() { return firmwareInbox_; }
     // The update moved the polling state: the port's thread must see it at once (it routes the units'
     // texts by it).
-    void pollingStateChanged(int state) { pollingState_.store(state, std::memory_order_relaxed); }
+    void pollingStateChanged(int state)
+    {
+        pollingState_.store(state, std::memory_order_relaxed);
+        feed_.publish(ChangeKind::PollState);
+    }
+    // Releases the port (the Tools menu's entry) and tells the feed.
+    void closePortOnRequest();
     // --- configuration files: the current file, save, load, compare and apply, backups, recent files
     ConfigFiles& configFiles() { return *configFiles_; }
     Backups& backups() { return *backups_; }
@@ -189,8 +195,9 @@ private:
     class FileUiPort;
     // Optical power and temperature (with the topology map when `initial`), and the optical log.
     int readOptics(bool initial, bool writeLog);
-    // Mode and PollState changes of a tick or a mode request, published once it returns.
+    // Mode, PollState and LinkState changes of a tick or a mode request, published once it returns.
     void publishStateChanges(uint8_t modeBefore, PollState stateBefore);
+    void publishLinkChange();
 
     UiPort& realUi_;
     ConsoleConfig config_;
@@ -203,6 +210,8 @@ private:
     ConsoleState state_;
     std::atomic<int> pollingState_{0}; // mirror of state_.sysSts for the port thread
     bool linkLostShown_ = false;       // what the last LinkState change told
+    bool linkUp_ = false;              // the link state last published (opened, lost, ...)
+    bool linkWasUp_ = false;           // the link has been up in this run
     FirmwareTextInbox firmwareInbox_; // declared before the engine, so it outlives the port thread
 
     std::unique_ptr<SerialPort> ownPort_;

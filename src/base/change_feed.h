@@ -42,6 +42,16 @@ enum class ChangeKind : uint8_t {
     BootLoader,     // a unit offers its boot loader: the update of the units it names is to be opened
 };
 
+// Change::number of a LinkState change.
+enum LinkEvent : int {
+    LinkOpened = 1,      // a port was found and the link is up
+    LinkReconnected = 2, // up again after it was lost or closed
+    LinkLost = 3,        // the device behind the port went away
+    LinkClosed = 4,      // closed on request or by the console
+    LinkUnitsLost = 5,   // on-line, the units stopped answering (Console::linkLost() is true)
+    LinkUnitsBack = 6,   // the system was read again after that
+};
+
 // Which parameters of a channel a change touches; All when not said.
 enum ParamBit : uint32_t {
     ParamPhantom = 1u << 0,

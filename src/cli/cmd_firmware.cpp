@@ -146,6 +146,7 @@ int runFirmware(CliContext& ctx, const QStringList& argsIn)
     FirmwareEnvironment env;
     env.restartPollingTimer = [c] { c->polling().restartTimer(); };
     env.setUpdDenied = [c](bool on) { c->ports().setUpdDenied(on); };
+    env.stateChanged = [c] { c->feed().publish(ChangeKind::Firmware); };
     FirmwareConfig cfg;
     // No window to keep responsive: longer pumps keep the line busy.
     cfg.sendBudgetMs = 90;

@@ -130,6 +130,13 @@ void ConfigFiles::ChangeFileName(const QString& name, bool upd_rfn)
         onTitleChanged(name.isEmpty() ? appName : appName + QStringLiteral(" - ") + name);
     if (upd_rfn)
         recent_.UpdateRecentFileName(name, true);
+    fileChanged();
+}
+
+void ConfigFiles::fileChanged()
+{
+    if (onFileChanged)
+        onFileChanged();
 }
 
 void ConfigFiles::ResetFileNameAndChanged()
@@ -138,6 +145,7 @@ void ConfigFiles::ResetFileNameAndChanged()
     set_changed = false;
     if (onTitleChanged)
         onTitleChanged(appName);
+    fileChanged();
 }
 
 bool ConfigFiles::busyRefused(bool check) const
@@ -308,6 +316,7 @@ int ConfigFiles::SaveFileClick(bool chkBusy2, bool cntBusy)
     if (!ok)
         return kSaveFailed;
     recent_.UpdateRecentFileName(filename, true);
+    fileChanged();
     return 1;
 }
 
@@ -359,6 +368,7 @@ bool ConfigFiles::ChkSaveFileBeforeModeChange()
     if (r == DialogResult::Yes && SaveFileClick(true, false) != 1)
         return true;
     set_changed = false;
+    fileChanged();
     return false;
 }
 
@@ -733,6 +743,7 @@ int ConfigFiles::OpenCsvFile(bool opndlg, const QString& fn, bool bk, const Load
             set_changed = false;
             model_.CopyRtNoName2Bup();
         }
+        fileChanged();
         if (state_.control()) {
             logLine(r == LoadResult::NamesOnly ? 53 : 46, bk ? fromBackup(path) : path);
             if (r != LoadResult::LoadedClockChanged)

@@ -68,6 +68,8 @@ public:
     int file_type = 0; // 1 version 3, 2 version 4, 0 none yet
     // The title: the application name, and " - " + path when there is a file.
     std::function<void(const QString& title)> onTitleChanged;
+    // The file changed: loaded, saved, a new one, or its changed mark cleared here.
+    std::function<void()> onFileChanged;
     QString appName = QStringLiteral("Corvane Console");
     void ChangeFileName(const QString& name, bool upd_rfn);
     void ResetFileNameAndChanged();
@@ -124,6 +126,7 @@ public:
     RecentFiles& recent() { return recent_; }
 
 private:
+    void fileChanged();
     struct Busy;
     bool busyRefused(bool check) const;
     void logLine(int index, const QString& item, const QString& colour = LogColour::WhiteSmoke);

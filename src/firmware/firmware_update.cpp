@@ -93,11 +93,39 @@ void FirmwareUpdate::allow(bool start, bool cancel)
     observer_.actionsChanged(actions_);
 }
 
+// Around each operation the window or the polling cycle calls: when the outermost one ends and the
+// update's state differs from what it was, the environment is told once.
+class FirmwareUpdate::StateNote {
+public:
+    explicit StateNote(FirmwareUpdate& u)
+        : u_(u), open_(u.open_), step_(u.fudSts_), outcome_(u.outcome_), handOff_(u.state_.firmUp)
+    {
+        ++u_.noteDepth_;
+    }
+    ~StateNote()
+    {
+        if (--u_.noteDepth_ > 0 || !u_.env_.stateChanged)
+            return;
+        if (open_ != u_.open_ || step_ != u_.fudSts_ || outcome_ != u_.outcome_ || handOff_ != u_.state_.firmUp)
+            u_.env_.stateChanged();
+    }
+    StateNote(const StateNote&) = delete;
+    StateNote& operator=(const StateNote&) = delete;
+
+private:
+    FirmwareUpdate& u_;
+    bool open_;
+    uint8_t step_;
+    FirmwareOutcome outcome_;
+    FirmwareHandOff handOff_;
+};
+
 // ---------------------------------------------------------------------------------------------------
 // Opening and closing
 
 void FirmwareUpdate::OpenFirmwareUpdateForm(const QString& unitText, bool firmware)
 {
+    const StateNote note(*this);
     FirmFPGA_ = firmware;
     state_.firmUpFpga = !firmware;
     ui_.AddStatusComment(loopMessage(49), LogMode::FullLine, LogColour::WhiteSmoke);
@@ -169,6 +197,7 @@ bool FirmwareUpdate::closeRefused() const
 
 bool FirmwareUpdate::requestClose()
 {
+    const StateNote note(*this);
     if (!open_)
         return true;
     if (closeRefused())
@@ -189,6 +218,7 @@ bool FirmwareUpdate::requestClose()
 
 void FirmwareUpdate::forceClose()
 {
+    const StateNote note(*this);
     if (open_)
         close(FirmwareOutcome::Cancelled);
 }
@@ -203,6 +233,7 @@ void FirmwareUpdate::close(FirmwareOutcome outcome)
 
 void FirmwareUpdate::pressStart()
 {
+    const StateNote note(*this);
     if (!open_)
         return;
     if (fudSts_ == 11) {
@@ -288,6 +319,7 @@ void FirmwareUpdate::failNow()
 
 void FirmwareUpdate::tick()
 {
+    const StateNote note(*this);
     if (!open_ || stepBusy_)
         return;
     BusyScope busy(stepBusy_);
@@ -579,6 +611,7 @@ void FirmwareUpdate::unitLinesFrom(const QString& chunk)
 
 void FirmwareUpdate::processReceived()
 {
+    const StateNote note(*this);
     const QStringList chunks = inbox_.take();
     for (const QString& chunk : chunks) {
         if (!open_)

@@ -68,6 +68,9 @@ struct FirmwareEnvironment {
     std::function<void()> restartPollingTimer;    // PollingCycle::restartTimer
     std::function<void(int)> pollingStateChanged; // the update moved the polling state (20 -> 21, ...)
     std::function<void(bool)> setUpdDenied;       // PortManager::setUpdDenied
+    // The update's state changed: opened or closed, its step, its outcome or the hand-off of the port
+    // (the console publishes it on the change feed).
+    std::function<void()> stateChanged;
 };
 
 class FirmwareUpdate {
@@ -140,6 +143,7 @@ public:
     QString updateText(int index) const;
 
 private:
+    class StateNote;
     void step(bool& cancelled);
     void followProgress();
     void onTextChanged();
@@ -191,6 +195,7 @@ private:
     FirmwareError error_ = FirmwareError::None;
     QString errorText_;
     FirmwareOutcome outcome_ = FirmwareOutcome::Closed;
+    int noteDepth_ = 0; // operations in progress that tell of a state change when they end
 
     QString receivedText_; // the text received from the unit
     QString lineBuf_;

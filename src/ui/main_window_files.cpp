@@ -198,6 +198,7 @@ void MainWindow::buildFirmwareUpdate()
     env.restartPollingTimer = [this] { console_->polling().restartTimer(); };
     env.setUpdDenied = [this](bool on) { console_->ports().setUpdDenied(on); };
     env.pollingStateChanged = [this](int state) { console_->pollingStateChanged(state); };
+    env.stateChanged = [this] { console_->feed().publish(ChangeKind::Firmware); };
     FirmwareConfig cfg = opt_.firmware;
     // A firmware file's name must hold the program code the update check downloads it by.
     const UpdateSettings codes = UpdateSettings::load(*openSettings());

@@ -103,7 +103,7 @@ void MainWindow::buildMenus()
             m->exec(QCursor::pos());
     });
     connect(cls, &QAction::triggered, this, [this] {
-        console_->ports().closePortOnRequest();
+        console_->closePortOnRequest();
         updateStatusBar();
     });
 

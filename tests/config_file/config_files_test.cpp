@@ -67,6 +67,9 @@ protected:
 TEST_F(Files, OffLineLoadTakeOverAndSaveGiveTheFileBack)
 {
     backups->autoBackup = false;
+    // Loaded, saved under a new name, a new file: each is told (the console publishes it).
+    QStringList told;
+    files->onFileChanged = [&] { told << files->filename; };
     const QString src = path(QStringLiteral("show.csv"));
     ASSERT_TRUE(QFile::copy(fixturePath(QStringLiteral("config_v4.csv")), src));
     ASSERT_EQ(loadAndTakeOver(src), LoadResult::Loaded);
@@ -83,6 +86,11 @@ TEST_F(Files, OffLineLoadTakeOverAndSaveGiveTheFileBack)
     EXPECT_EQ(files->filename, out);
     EXPECT_EQ(recent.names()[0], out);
     EXPECT_EQ(recent.names()[1], src);
+    files->ResetFileNameAndChanged();
+    ASSERT_GE(told.size(), 3);
+    EXPECT_TRUE(told.contains(src));
+    EXPECT_EQ(told[told.size() - 2], out);
+    EXPECT_EQ(told.back(), QString());
 }
 
 TEST_F(Files, EveryFileEventIsATimeStampedLineOfItsOwn)
@@ -113,7 +121,10 @@ TEST_F(Files, AFailedSaveIsAFailureAndKeepsTheChangedFlagAndTheOldFile)
     // A folder where the file should be: the write cannot even start.
     const QString blocked = path(QStringLiteral("blocked.csv"));
     ASSERT_TRUE(QDir().mkpath(blocked));
+    int told = 0;
+    files->onFileChanged = [&] { ++told; };
     EXPECT_EQ(files->saveAs(blocked, 4), kSaveFailed);
+    EXPECT_EQ(told, 0) << "nothing changed";
     EXPECT_TRUE(files->set_changed);
     EXPECT_NE(files->filename, blocked);
     EXPECT_FALSE(ui.warnings.isEmpty());

@@ -165,5 +165,25 @@ TEST_F(FeedOnLine, TheClipWarningsOptionShowsTheChannelInTheTreeAndOnTheLevelMet
     EXPECT_EQ(m.lvlCh, 2);
 }
 
+// The link's state as the feed tells it: opened, closed on request OFF-LINE, and up again when the
+// console goes on-line and finds the port once more.
+TEST_F(FeedOnLine, TheLinkIsPublishedOpenedClosedAndReconnected)
+{
+    tickUntilSteady();
+    auto events = [&] {
+        std::vector<int> out;
+        for (const Change& c : feed->of(ChangeKind::LinkState))
+            out.push_back(c.number);
+        return out;
+    };
+    EXPECT_EQ(events(), std::vector<int>{LinkOpened});
+    ASSERT_TRUE(console->requestMode(0));
+    console->closePortOnRequest();
+    EXPECT_EQ(events(), (std::vector<int>{LinkOpened, LinkClosed}));
+    ASSERT_TRUE(console->requestMode(1));
+    tickUntilSteady();
+    EXPECT_EQ(events(), (std::vector<int>{LinkOpened, LinkClosed, LinkReconnected}));
+}
+
 } // namespace
 } // namespace cvm::test

@@ -53,9 +53,14 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         CountingFirmwareObserver h;
         RecordingUiPort ui2;
         int restarts = 0;
+        // The steps the update went through, as the feed learns them (one note per change).
+        std::vector<std::pair<uint8_t, FirmwareHandOff>> steps;
         FirmwareEnvironment e;
         e.restartPollingTimer = [&] { ++restarts; };
+        FirmwareUpdate* self = nullptr;
+        e.stateChanged = [&] { steps.emplace_back(self->isOpen() ? self->fudSts() : uint8_t(255), st.firmUp); };
         FirmwareUpdate fw(st, m, u, ui2, texts, clock, in, h, e, cfg);
+        self = &fw;
         const QString path = writeProgram(c.firmware, 40, c.firmware ? "a.mot" : "a.mcs");
         u.fileSize = unit.fileSize;
         fw.setNewFirmPath(path);
@@ -92,6 +97,11 @@ TEST_F(FirmwareSteps, UpdatesSucceedOnlyWithTheWholeAnswer)
         EXPECT_EQ(st.firmUp, FirmwareHandOff::Finished);
         EXPECT_EQ(st.firmUpFpga, !c.firmware);
         EXPECT_EQ(restarts, 1);
+        ASSERT_GE(steps.size(), 3u);
+        EXPECT_EQ(steps.back(), std::make_pair(uint8_t(255), FirmwareHandOff::Finished)) << "closed";
+        EXPECT_EQ(steps[steps.size() - 2].first, 11) << "finished";
+        for (size_t i = 1; i < steps.size(); ++i)
+            EXPECT_NE(steps[i], steps[i - 1]) << "a note without a change at " << i;
         EXPECT_TRUE(ui2.warnings.isEmpty());
         EXPECT_TRUE(h.lines.contains(c.firmware ? "Error code : OK" : "programming was completed."));
     }
