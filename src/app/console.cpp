@@ -533,8 +533,10 @@ int Console::readAllRoutingNumbers()
 
 void Console::showClipChannel(int unitId, int slot, int ch)
 {
+    // The numbers come from a unit's error entry: a channel the module does not have selects nothing.
     const VxbUnit* u = model_.unitById(unitId);
-    if (!u || !u->VxbMod(slot) || ch < 0)
+    const Module* m = u ? u->VxbMod(slot) : nullptr;
+    if (!m || ch < 0 || ch >= m->chnum)
         return;
     // The module is selected (the device tree follows), then the level meter takes the channel.
     model_.seldUnit = uint8_t(unitId);

@@ -163,6 +163,14 @@ TEST_F(FeedOnLine, TheClipWarningsOptionShowsTheChannelInTheTreeAndOnTheLevelMet
     EXPECT_EQ(m.lvlUnit, id);
     EXPECT_EQ(m.lvlSlot, slot);
     EXPECT_EQ(m.lvlCh, 2);
+
+    // A channel the module does not have (the entry comes from the unit) selects nothing.
+    const QString beyond = QStringLiteral("W0%1-%2-200-").arg(id).arg(slot);
+    console->errors().ShowErrorDialog(QStringLiteral("clip"), QStringLiteral("Unit"), beyond);
+    feed->clear();
+    console->errors().dialogClosed(beyond, ErrorDialogClose::Option);
+    EXPECT_FALSE(feed->has(ChangeKind::Selection));
+    EXPECT_EQ(m.lvlCh, 2);
 }
 
 // The link's state as the feed tells it: opened, closed on request OFF-LINE, and up again when the
